@@ -1,0 +1,82 @@
+// The program-wide tables of varncfg. Every table is indexed from 1, as the slots are
+// numbered on screen and in the file.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <string>
+
+namespace varncfg {
+
+// A table whose rows are numbered 1..N.
+template <class Row, int N>
+struct Table {
+  std::array<Row, N> rows{};
+  Row& operator[](int i) {
+    assert(i >= 1 && i <= N);
+    return rows[static_cast<size_t>(i - 1)];
+  }
+  const Row& operator[](int i) const {
+    assert(i >= 1 && i <= N);
+    return rows[static_cast<size_t>(i - 1)];
+  }
+  static constexpr int size() { return N; }
+};
+
+struct KeyAssignment {
+  uint8_t ScanCode = 0;  // PC scan code; 0 is the null key
+  std::string Label;     // 3 code page 437 characters
+  friend bool operator==(const KeyAssignment&, const KeyAssignment&) = default;
+};
+
+// Slots 1..10 the coolie-hat events, 11 and 12 the buttons, 13 the tolerance.
+struct AssignmentSlotTable {
+  Table<KeyAssignment, 12> keys;
+  uint8_t Tolerance = 3;  // slot 13, 3..15
+  KeyAssignment& operator[](int slot) { return keys[slot]; }
+  const KeyAssignment& operator[](int slot) const { return keys[slot]; }
+};
+
+struct SlotPrompt {
+  std::string first;   // 38 characters
+  std::string second;  // 38 characters
+};
+
+struct ScreenPosition {
+  int16_t row = 0;
+  int16_t column = 0;
+};
+
+inline constexpr int kSlotCount = 13;
+inline constexpr int kKeySlots = 12;
+inline constexpr int kHatSlots = 10;
+inline constexpr int kCatalogueRows = 61;
+
+inline constexpr uint8_t kNullScanCode = 0;
+inline constexpr uint8_t kScrollLockScanCode = 70;
+inline constexpr uint8_t kF12ScanCode = 0x86;
+
+using KeyCatalogueTable = Table<KeyAssignment, kCatalogueRows>;
+using SlotPromptTable = Table<SlotPrompt, kKeySlots>;
+using ReviewCaptionTable = Table<std::string, 12>;
+using LabelPositionTable = Table<ScreenPosition, kKeySlots>;
+
+extern AssignmentSlotTable AssignmentSlots;
+extern KeyCatalogueTable KeyCatalogue;
+extern SlotPromptTable SlotPrompts;
+extern ReviewCaptionTable ReviewCaptions;
+extern LabelPositionTable LabelPositions;
+
+// The null key: no keystroke for the slot. " φ " with φ as code page 437 character 237.
+KeyAssignment NullKey();
+// Scroll Lock as the key capture labels it ("S/L"); the built-in default labels it "S-L".
+KeyAssignment ScrollLockKey();
+
+// The built-in starting contents of slots 1..12 (slot 13 starts at 3).
+const Table<KeyAssignment, kKeySlots>& DefaultAssignments();
+
+// Fills every table from the built-in data; AssignmentSlots ends up equal to the defaults.
+void LoadTables();
+
+}  // namespace varncfg

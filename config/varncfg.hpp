@@ -1,0 +1,42 @@
+// The stages of varncfg, as the entry sequence runs them.
+#pragma once
+
+#include <cstdint>
+
+#include "config/tables.hpp"
+#include "console/console.hpp"
+
+namespace varncfg {
+
+// Program entry: the whole fixed sequence from the blue screen to the last key.
+void RunVarncfg();
+void WriteConfigFile();
+
+// Frames, pauses and the information screens.
+void DrawLargeFrame(int16_t foreground, int16_t background);
+void DrawSmallFrame(int16_t foreground, int16_t background);
+void WaitForAnyKey();
+void ShowTitleScreen();
+void ShowHatIntroduction();
+void ShowButtonsIntroduction();
+void ShowToleranceIntroduction();
+void ShowClosingScreen();
+
+// The assignment pictures.
+void DrawHatDiagram();
+void DrawButtonCap(int16_t button, int16_t rowOffset, int16_t foreground, int16_t background);
+
+// Puts lines block+1..block+4 of `captions` into the question box and returns the next
+// keystroke upper-cased.
+console::Text AskYesNo(int16_t block, const ReviewCaptionTable& captions);
+
+// Waits for a key and makes it the assignment of slot 1..12.
+void CaptureKey(int16_t slot);
+
+// The review loops and the tolerance entry.
+void ReviewHat(const LabelPositionTable& positions);
+void EditHatSlots(const LabelPositionTable& positions);
+void ReviewButtons(const SlotPromptTable& prompts, const ReviewCaptionTable& captions);
+void EnterTolerance();
+
+}  // namespace varncfg

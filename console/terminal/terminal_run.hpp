@@ -1,0 +1,22 @@
+// Running a program on the real terminal: raw mode, the alternate screen, the PC keyboard
+// decoded from terminal input, and every exit path restoring the terminal.
+#pragma once
+
+#include "console/run.hpp"
+
+namespace console {
+
+struct TerminalProgram {
+  const char* name = "";     // as fatal errors show it: "VARNCFG"
+  const char* command = "";  // as the shell knows it: "varncfg"
+  void (*program)() = nullptr;
+  StickSource* sticks = nullptr;
+};
+
+// Sets up the controlling terminal, runs the program and restores the terminal exactly.
+// Returns the exit status; a run ended by a terminating signal re-raises it after restoring.
+// Standard input or output not a terminal, or TERM=dumb: a one-line message on stderr and a
+// non-zero status, and the program does not run.
+int RunOnTerminal(const TerminalProgram& program);
+
+}  // namespace console

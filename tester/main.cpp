@@ -1,0 +1,11 @@
+#include "console/command_line.hpp"
+#include "console/terminal/terminal_run.hpp"
+#include "tester/joygauge.hpp"
+
+int main(int argc, char** argv) {
+  const console::CommandInfo info{
+      "joygauge", "Show four joystick axes live until F1 is pressed.",
+      "Shows X and Y of joystick A and joystick B as letters moving along two rulers.\n"};
+  if (auto status = console::HandleCommandLine(argc, argv, info)) return *status;
+  return console::RunOnTerminal({"JOYGAUGE", "joygauge", joygauge::RunJoygauge, nullptr});
+}
