@@ -1,0 +1,79 @@
+#include "console/screen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace console {
+namespace {
+
+std::string RowText(const Screen& s, int row, int from = 1, int to = kColumns) {
+  std::string out;
+  for (int c = from; c <= to; ++c) out += static_cast<char>(s.At(row, c).ch);
+  return out;
+}
+
+TEST(Screen, WriteThatDoesNotFitStartsANewLineUnlessInColumnOne) {
+  Screen s;
+  s.MoveCursor(3, 75);
+  s.Write("123456");  // 6 cells, only 6 left from column 75: fits
+  EXPECT_EQ(RowText(s, 3, 75, 80), "123456");
+  EXPECT_EQ(s.CursorColumn(), 81);
+  s.Write("x");  // nothing left on the row
+  EXPECT_EQ(s.At(4, 1).ch, 'x');
+  s.MoveCursor(5, 76);
+  s.Write("abcdef");  // does not fit: moves to the next row first
+  EXPECT_EQ(RowText(s, 5, 76, 80), "     ");
+  EXPECT_EQ(RowText(s, 6, 1, 6), "abcdef");
+  s.MoveCursor(7, 1);
+  s.Write(std::string(85, 'z'));  // from column 1 it just runs on
+  EXPECT_EQ(RowText(s, 7), std::string(80, 'z'));
+  EXPECT_EQ(RowText(s, 8, 1, 5), "zzzzz");
+  EXPECT_EQ(s.CursorRow(), 8);
+  EXPECT_EQ(s.CursorColumn(), 6);
+}
+
+TEST(Screen, LineEndOnRows24And25ScrollsTheTextWindowOnly) {
+  struct Case {
+    int row;
+    int expectRow;
+    bool scrolls;
+  } cases[] = {{1, 2, false}, {23, 24, false}, {24, 24, true}, {25, 24, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    Screen s;
+    s.SetColours(15, 1);
+    s.Clear();
+    for (int r = 1; r <= kRows; ++r) {
+      s.MoveCursor(r, 1);
+      s.Write(std::string(1, static_cast<char>('A' + r - 1)));
+    }
+    s.SetColours(14, 4);
+    s.MoveCursor(c.row, 10);
+    s.LineEnd();
+    EXPECT_EQ(s.CursorRow(), c.expectRow);
+    EXPECT_EQ(s.CursorColumn(), 1);
+    EXPECT_EQ(s.At(1, 1).ch, c.scrolls ? 'B' : 'A');
+    EXPECT_EQ(s.At(25, 1).ch, 'Y');  // row 25 never moves
+    if (c.scrolls) {
+      EXPECT_EQ(s.At(23, 1).ch, 'X');
+      EXPECT_EQ(RowText(s, 24), std::string(80, ' '));
+      EXPECT_EQ(s.At(24, 40).attr, MakeAttribute(14, 4));  // new row in the current colours
+    }
+  }
+}
+
+TEST(Screen, ColoursAndClear) {
+  Screen s;
+  s.SetColours(0, 14);  // background 14 shows as 6 (brown)
+  EXPECT_EQ(s.Attribute(), 0x60);
+  s.SetColours(15, 1);
+  s.MoveCursor(10, 10);
+  s.Clear();
+  EXPECT_EQ(s.CursorRow(), 1);
+  EXPECT_EQ(s.CursorColumn(), 1);
+  for (int r = 1; r <= kRows; ++r) EXPECT_EQ(s.At(r, 80), (Cell{' ', 0x1F}));
+}
+
+}  // namespace
+}  // namespace console
