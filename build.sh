@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine and builds, runs or tests the programs.
+#   ./build.sh run       install what is missing, build, start varncfg
+#   ./build.sh tester    the same for joygauge
+#   ./build.sh test      install what is missing, build, run every test (plain and ASan/UBSan)
+#   ./build.sh build     install what is missing and build
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          libsdl2-dev libvterm-dev)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}" >&2
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+configure() {  # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+build_release() {
+  configure build -DVARN_WERROR="${WERROR:-OFF}"
+  ninja -C build
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    build_release >/dev/null
+    exec ./build/config/varncfg
+    ;;
+  tester)
+    install_missing
+    build_release >/dev/null
+    exec ./build/tester/joygauge
+    ;;
+  build)
+    install_missing
+    build_release
+    ;;
+  test)
+    install_missing
+    jobs=$(nproc)
+    WERROR=ON build_release
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    configure build-asan -DVARN_WERROR=ON -DVARN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    ninja -C build-asan
+    ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    ;;
+  *)
+    echo "usage: ./build.sh run | tester | test | build" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,176 @@
+// Console operations as a program sees them, on the scripted console.
+#include "console/console.hpp"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "console/bios_data_area.hpp"
+#include "console/testing/scripted.hpp"
+
+namespace console {
+namespace {
+
+using testing::RunScripted;
+using testing::Script;
+
+std::string RowText(const Screen& s, int row, int from = 1, int to = kColumns) {
+  std::string out;
+  for (int c = from; c <= to; ++c) out += static_cast<char>(s.At(row, c).ch);
+  return out;
+}
+
+// What the test programs below report back.
+std::vector<Text> polled;
+int16_t numberRead;
+
+void PollFiveKeys() {
+  polled.clear();
+  while (polled.size() < 5) {
+    Text key = PollKey();
+    if (!key.empty()) polled.push_back(key);
+  }
+}
+
+TEST(PollKey, ReportsCharactersAndExtendedKeys) {
+  const auto run = RunScripted(PollFiveKeys, Script()
+                                                 .Type("a")
+                                                 .Key(PcKey::F12)
+                                                 .Key(PcKey::Home)         // grey key: E0 becomes 0
+                                                 .Key(PcKey::KeypadEnter)  // E0:0D is a character
+                                                 .Key(PcKey::Y, kAlt));
+  ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
+  ASSERT_EQ(polled.size(), 5u);
+  EXPECT_EQ(polled[0], "a");
+  EXPECT_EQ(polled[1], Text("\0\x86", 2));
+  EXPECT_EQ(polled[2], Text("\0\x47", 2));
+  EXPECT_EQ(polled[3], "\r");
+  EXPECT_EQ(polled[4], Text("\0\x15", 2));
+}
+
+TEST(PollKey, AProgramWaitingPastTheScriptEndsTheRunCleanly) {
+  const auto run = RunScripted(PollFiveKeys, Script().Type("ab"));
+  EXPECT_TRUE(run.ranOut);
+  EXPECT_EQ(polled.size(), 2u);
+}
+
+void ReadOneNumber() {
+  SetColours(15, 4);
+  MoveCursor(20, 34);
+  numberRead = ReadIntegerLine();
+  EndProgram(0);
+}
+
+TEST(ReadIntegerLine, RefusedLinesAreAnsweredBelowTheInputRow) {
+  struct Case {
+    const char* typed;
+    std::vector<std::pair<int, std::string>> rows;  // row, text from column 1 (input row from 34)
+  } cases[] = {
+      {"abc\r7\r", {{21, ""}, {22, "Redo from start"}, {23, "? 7"}, {24, ""}}},
+      // The re-ask lands on row 24, so the Enter after it scrolls the window once.
+      {"40000\r7\r", {{20, ""}, {21, "Overflow"}, {22, "Redo from start"}, {23, "? 7"}, {24, ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const auto run = RunScripted(ReadOneNumber, Script().Type(c.typed));
+    ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
+    EXPECT_EQ(numberRead, 7);
+    for (const auto& [row, text] : c.rows) {
+      std::string padded = text;
+      padded.resize(20, ' ');
+      EXPECT_EQ(RowText(run.outcome.screen, row, 1, 20), padded) << "row " << row;
+    }
+  }
+}
+
+TEST(ReadIntegerLine, BackspaceAndEscEditTheLine) {
+  const auto run = RunScripted(ReadOneNumber, Script().Type("19\b2\x1b").Type("1\b5\r"));
+  ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
+  EXPECT_EQ(numberRead, 5);
+  EXPECT_EQ(RowText(run.outcome.screen, 20, 34, 40), "? 5    ");
+}
+
+TEST(ReadIntegerLine, CtrlCBreaksWithAFailureStatus) {
+  const auto run = RunScripted(ReadOneNumber, Script().Type("1").Key(PcKey::C, kCtrl).Type("x"));
+  ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
+  EXPECT_EQ(run.outcome.status, 1);
+  EXPECT_EQ(run.outcome.fatalMessage, "*Break*");
+  EXPECT_EQ(RowText(run.outcome.screen, 20, 34, 44), "? 1*Break* ");
+  EXPECT_EQ(RowText(run.outcome.screen, 21, 1, 31), "Hit any key to return to system");
+}
+
+void BadCursor() {
+  SetColours(7, 0);
+  MoveCursor(26, 1);
+}
+
+TEST(FatalError, NamesTheFailureAndTheProgramAndWaitsForAKey) {
+  const auto run = RunScripted(BadCursor, Script().Type("q"));
+  ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
+  EXPECT_EQ(run.outcome.status, 1);
+  EXPECT_EQ(run.keysLeft, 0u);
+  EXPECT_EQ(RowText(run.outcome.screen, 2, 1, 53), "Illegal function call in module VARNCFG  at address ");
+  EXPECT_EQ(RowText(run.outcome.screen, 4, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(run.outcome.fatalMessage.rfind("Illegal function call in module VARNCFG  at address ", 0), 0u);
+}
+
+TEST(FatalError, KeysTypedBeforeTheMessageDoNotAnswerIt) {
+  const auto run = RunScripted(BadCursor, Script().Type("abc"));
+  EXPECT_TRUE(run.ranOut);  // all three were discarded; it still waits for one
+}
+
+int endings = 0;
+void CountAndEnd() {
+  ++endings;
+  SetColours(7, 0);
+  ClearScreen();
+  EndProgram(0);
+}
+
+void ArmedLoop() {
+  OnFunctionKey(1, CountAndEnd);
+  for (;;) {
+    SetColours(15, 1);
+    if (PollKey() == Text("\0\x3B", 2)) EndProgram(3);  // F1 must never get here
+  }
+}
+
+TEST(OnFunctionKey, TheArmedKeyInAnyShiftStateRunsTheActionAndNeverReachesPollKey) {
+  for (uint8_t mods : {uint8_t{0}, uint8_t{kShift}, uint8_t{kCtrl}, uint8_t{kAlt}}) {
+    SCOPED_TRACE(static_cast<int>(mods));
+    endings = 0;
+    const auto run = RunScripted(ArmedLoop, Script().Type("x").Key(PcKey::F1, mods));
+    ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
+    EXPECT_EQ(run.outcome.status, 0);
+    EXPECT_EQ(endings, 1);
+    EXPECT_EQ(run.outcome.screen.At(1, 1).attr, 0x07);
+  }
+}
+
+void NumberLines() {
+  SetColours(7, 0);
+  ClearScreen();
+  WriteNumberLine(3);
+  WriteNumberLine(-12);
+  WriteNumberLine(0);
+  EndProgram(0);
+}
+
+TEST(WriteNumberLine, BlankOrMinusDigitsBlankThenLineEnd) {
+  const auto run = RunScripted(NumberLines, Script());
+  EXPECT_EQ(RowText(run.outcome.screen, 1, 1, 4), " 3  ");
+  EXPECT_EQ(RowText(run.outcome.screen, 2, 1, 5), "-12  ");
+  EXPECT_EQ(RowText(run.outcome.screen, 3, 1, 3), " 0 ");
+  EXPECT_EQ(run.outcome.screen.CursorRow(), 4);
+}
+
+TEST(StringHelpers, RepeatCharAndToUpper) {
+  EXPECT_EQ(RepeatChar(3, '-'), "---");
+  EXPECT_EQ(RepeatChar(0, '-'), "");
+  EXPECT_EQ(ToUpper(Text("y\0\x75", 3)), Text("Y\0\x55", 3));  // a scan code in a..z is lowered
+  EXPECT_EQ(ToUpper("\xE9{z}"), "\xE9{Z}");
+}
+
+}  // namespace
+}  // namespace console
