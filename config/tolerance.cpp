@@ -1,6 +1,41 @@
-// Placeholder until the tolerance entry lands: the default 3 stays.
+// The tolerance entry: asks until a whole number 3..15 is typed and keeps it in slot 13.
 #include "config/varncfg.hpp"
 
 namespace varncfg {
-void EnterTolerance() {}
+
+using namespace console;
+
+namespace {
+
+constexpr const char* kPrompt = "Please enter a TOLERANCE value.";
+constexpr const char* kOutOfRange = " Number MUST be greater than 2 and less than 16 ";
+constexpr int kMessageWidth = 48;
+
+}  // namespace
+
+void EnterTolerance() {
+  int16_t value = 0;
+  for (;;) {
+    // A fresh frame per attempt wipes the previous prompt and input; the console's own
+    // "Redo from start" lines fall below the frame and stay.
+    DrawSmallFrame(15, 4);
+    MoveCursor(19, 34);
+    WriteText(kPrompt);
+    MoveCursor(20, 34);
+    value = ReadIntegerLine();
+    if (value < 3 || value > 15) {
+      MoveCursor(25, 16);
+      SetColours(0, 14);
+      WriteText(kOutOfRange);
+    } else {
+      SetColours(15, 1);
+      MoveCursor(25, 16);
+      WriteText(RepeatChar(kMessageWidth, ' '));
+      SetColours(15, 4);
+    }
+    if (value > 2 && value < 16) break;
+  }
+  AssignmentSlots.Tolerance = static_cast<uint8_t>(value);
+}
+
 }  // namespace varncfg
