@@ -1,6 +1,21 @@
-// Placeholder until the question lands: every question is answered no.
+// One of the three review questions in the question box, answered by any keystroke.
 #include "config/varncfg.hpp"
 
 namespace varncfg {
-console::Text AskYesNo(int16_t, const ReviewCaptionTable&) { return "N"; }
+
+using namespace console;
+
+// The answer is the keystroke as PollKey reports it, upper-cased; extended keys come back
+// as character 0 and the scan code. The caller decides what counts as yes.
+Text AskYesNo(int16_t block, const ReviewCaptionTable& captions) {
+  SetColours(15, 4);
+  for (int i = 1; i <= 4; ++i) {
+    MoveCursor(17 + i, 31);
+    WriteLine(captions[block + i]);
+  }
+  Text answer;
+  while (answer.empty()) answer = PollKey();
+  return ToUpper(answer);
+}
+
 }  // namespace varncfg
