@@ -1,4 +1,5 @@
 #include "console/command_line.hpp"
+#include "console/sdl/sdl_sticks.hpp"
 #include "console/terminal/terminal_run.hpp"
 #include "tester/joygauge.hpp"
 
@@ -7,5 +8,7 @@ int main(int argc, char** argv) {
       "joygauge", "Show four joystick axes live until F1 is pressed.",
       "Shows X and Y of joystick A and joystick B as letters moving along two rulers.\n"};
   if (auto status = console::HandleCommandLine(argc, argv, info)) return *status;
-  return console::RunOnTerminal({"JOYGAUGE", "joygauge", joygauge::RunJoygauge, nullptr});
+  // Without SDL the tester still runs, with every marker at rest in column 9.
+  console::SdlSticks sticks;
+  return console::RunOnTerminal({"JOYGAUGE", "joygauge", joygauge::RunJoygauge, &sticks});
 }
