@@ -41,9 +41,42 @@ class InputDecoder {
   bool Pending() const;
 
  private:
-  // Free to change: the decoder's own state (a small buffer, capped parameters).
+  enum class State : uint8_t { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8 };
+  static constexpr int kMaxFields = 4;
+  static constexpr int kMaxSubfields = 3;
+
+  void Ground(uint8_t byte);
+  void Escape(uint8_t byte);
+  void Csi(uint8_t byte);
+  void LinuxFunction(uint8_t byte);
+  void Ss3(uint8_t byte);
+  void Utf8(uint8_t byte);
+  void StartSequence(State state);
+  void Abandon(uint8_t byte);
+  void Digit(uint8_t byte);
+  void DispatchCsi(uint8_t final);
+  void DispatchSs3(uint8_t final);
+  void DispatchTilde();
+  void DispatchKitty();
+  // A parameter, or `absent` when it was left empty or never given.
+  int Param(int field, int subfield = 0, int absent = -1) const;
+  void Emit(PcKey key, uint8_t mods);
+  void EmitIfPressed(PcKey key, int modsField);
+  void Reply(TerminalReply reply);
+
   KeySink keys_;
   ReplySink replies_;
+  State state_ = State::Ground;
+  // The sequence being read: fields split by ';', subfields by ':', -1 where empty. Fields
+  // and subfields past the last slot are read and ignored, values are capped.
+  int params_[kMaxFields][kMaxSubfields];
+  int field_ = 0;
+  int subfield_ = 0;
+  int length_ = 0;            // bytes after the introducer
+  uint8_t marker_ = 0;        // a leading '<', '=', '>' or '?'
+  uint8_t intermediate_ = 0;  // a byte 0x20..0x2F before the final byte
+  bool malformed_ = false;
+  int utf8Left_ = 0;          // continuation bytes still expected
 };
 
 }  // namespace console

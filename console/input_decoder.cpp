@@ -1,0 +1,355 @@
+// Terminal input to PC keystrokes: a byte-at-a-time state machine over the encodings of the
+// xterm family, the Linux console and the kitty keyboard protocol.
+//
+// Choices where the encodings clash:
+// - ESC ESC is Esc followed by whatever the second ESC starts: Esc pressed twice must give
+//   two Escs, and Alt+Esc rarely reaches a terminal at all.
+// - CSI r ; c R is a cursor position report, except CSI 1 ; m R with m a modifier value
+//   2..16, which is F3 with modifiers (legacy xterm). So the backend asks for the cursor
+//   position away from row 1. CSI R alone is F3.
+// - ESC [ or ESC O followed by nothing until the timeout is Alt+[ or Alt+Shift+O.
+// - A byte that cannot continue a sequence (a control byte, ESC, DEL, non-ASCII) drops
+//   what was read of it and is then read afresh, so no key after a broken sequence is lost.
+#include "console/input_decoder.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace console {
+namespace {
+
+constexpr int kParameterCap = 9'999'999;  // above every key code and screen size
+constexpr uint8_t kEsc = 0x1B;
+
+using enum PcKey;
+
+// m = 1 + bits: Shift 1, Alt 2, Ctrl 4; Super, Hyper, Meta and the lock states have no
+// place on a PC keystroke.
+uint8_t ModsFrom(int m) {
+  if (m < 1) return 0;
+  const int bits = m - 1;
+  uint8_t mods = 0;
+  if (bits & 1) mods |= kShift;
+  if (bits & 2) mods |= kAlt;
+  if (bits & 4) mods |= kCtrl;
+  return mods;
+}
+
+bool IsLock(PcKey key) { return key == ScrollLock || key == NumLock || key == CapsLock; }
+
+struct CodeKey {
+  int code;
+  PcKey key;
+};
+
+// CSI n ~ (xterm, VT220, the Linux console, rxvt, kitty's legacy-shaped functional keys).
+constexpr CodeKey kTildeKeys[] = {
+    {1, Home}, {2, Insert}, {3, Delete}, {4, End}, {5, PageUp}, {6, PageDown},
+    {7, Home}, {8, End},  // rxvt
+    {11, F1}, {12, F2}, {13, F3}, {14, F4}, {15, F5},
+    {17, F6}, {18, F7}, {19, F8}, {20, F9}, {21, F10}, {23, F11}, {24, F12},
+    {57427, Keypad5},  // kitty: keypad Begin
+};
+
+// The Linux console and rxvt send Shift+F1..F10 as F11..F20, so Shift+F1/F2 cannot be told
+// from F11/F12; F13..F20 are taken back as Shift+F3..F10.
+constexpr CodeKey kShiftedTildeKeys[] = {
+    {25, F3}, {26, F4}, {28, F5}, {29, F6}, {31, F7}, {32, F8}, {33, F9}, {34, F10},
+};
+
+// Kitty keyboard protocol functional keys that exist on a PC keyboard. The keypad's cursor
+// forms (Num Lock off on the host) are the same physical keys as its digits; the emulated
+// shift-state byte decides what they store.
+constexpr CodeKey kKittyKeys[] = {
+    {57358, CapsLock}, {57359, ScrollLock}, {57360, NumLock},
+    {57399, Keypad0}, {57400, Keypad1}, {57401, Keypad2}, {57402, Keypad3}, {57403, Keypad4},
+    {57404, Keypad5}, {57405, Keypad6}, {57406, Keypad7}, {57407, Keypad8}, {57408, Keypad9},
+    {57409, KeypadPoint}, {57410, KeypadSlash}, {57411, KeypadStar}, {57412, KeypadMinus},
+    {57413, KeypadPlus}, {57414, KeypadEnter},
+    {57417, Keypad4}, {57418, Keypad6}, {57419, Keypad8}, {57420, Keypad2}, {57421, Keypad9},
+    {57422, Keypad3}, {57423, Keypad7}, {57424, Keypad1}, {57425, Keypad0},
+    {57426, KeypadPoint}, {57427, Keypad5},
+};
+
+template <size_t N>
+PcKey Lookup(const CodeKey (&table)[N], int code) {
+  for (const CodeKey& row : table)
+    if (row.code == code) return row.key;
+  return None;
+}
+
+// Final bytes of CSI 1 ; m X and SS3 X that name a key on their own.
+PcKey LetterKey(uint8_t final) {
+  switch (final) {
+    case 'A': return Up;
+    case 'B': return Down;
+    case 'C': return Right;
+    case 'D': return Left;
+    case 'E': return Keypad5;  // keypad 5 with Num Lock off ("begin")
+    case 'F': return End;
+    case 'G': return Keypad5;  // the same on the Linux console
+    case 'H': return Home;
+    case 'P': return F1;
+    case 'Q': return F2;
+    case 'R': return F3;
+    case 'S': return F4;
+    default: return None;
+  }
+}
+
+// SS3 in application keypad mode.
+PcKey KeypadKey(uint8_t final) {
+  if (final >= 'p' && final <= 'y')
+    return static_cast<PcKey>(static_cast<int>(Keypad0) + (final - 'p'));
+  switch (final) {
+    case 'n': return KeypadPoint;
+    case 'o': return KeypadSlash;
+    case 'j': return KeypadStar;
+    case 'm': return KeypadMinus;
+    case 'k': return KeypadPlus;
+    case 'M': return KeypadEnter;
+    case 'X': return Equals;  // keypad '=': the PC has it only on the main block
+    default: return None;
+  }
+}
+
+}  // namespace
+
+InputDecoder::InputDecoder(KeySink keys, ReplySink replies)
+    : keys_(std::move(keys)), replies_(std::move(replies)) {
+  StartSequence(State::Ground);
+}
+
+void InputDecoder::Add(std::string_view bytes) {
+  for (const char c : bytes) Add(static_cast<uint8_t>(c));
+}
+
+void InputDecoder::Add(uint8_t byte) {
+  switch (state_) {
+    case State::Ground: return Ground(byte);
+    case State::Escape: return Escape(byte);
+    case State::Csi: return Csi(byte);
+    case State::LinuxFunction: return LinuxFunction(byte);
+    case State::Ss3: return Ss3(byte);
+    case State::Utf8: return Utf8(byte);
+  }
+}
+
+void InputDecoder::Timeout() {
+  const State was = std::exchange(state_, State::Ground);
+  if (was == State::Escape) Emit(Esc, 0);
+  if (was == State::Csi && length_ == 0) Emit(LeftBracket, kAlt);
+  if (was == State::Ss3 && length_ == 0) Emit(O, kAlt | kShift);
+}
+
+bool InputDecoder::Pending() const { return state_ != State::Ground; }
+
+void InputDecoder::StartSequence(State state) {
+  state_ = state;
+  for (auto& field : params_) std::fill(std::begin(field), std::end(field), -1);
+  field_ = subfield_ = length_ = 0;
+  marker_ = intermediate_ = 0;
+  malformed_ = false;
+}
+
+void InputDecoder::Abandon(uint8_t byte) {
+  state_ = State::Ground;
+  Ground(byte);
+}
+
+void InputDecoder::Ground(uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = State::Escape;
+  } else if (byte < 0x80) {
+    if (const auto event = KeyEventForCharacter(static_cast<char>(byte))) keys_(*event);
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    // A character outside ASCII has no PC key: read past it whole and drop it.
+    utf8Left_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+    state_ = State::Utf8;
+  }
+  // Other bytes (stray continuations, invalid leads) are dropped.
+}
+
+void InputDecoder::Utf8(uint8_t byte) {
+  if (byte >= 0x80 && byte <= 0xBF) {
+    if (--utf8Left_ == 0) state_ = State::Ground;
+  } else {
+    Abandon(byte);
+  }
+}
+
+void InputDecoder::Escape(uint8_t byte) {
+  if (byte == kEsc) {
+    Emit(Esc, 0);  // and the new ESC waits for what follows it
+  } else if (byte == '[') {
+    StartSequence(State::Csi);
+  } else if (byte == 'O') {
+    StartSequence(State::Ss3);
+  } else if (byte < 0x80) {
+    state_ = State::Ground;
+    if (auto event = KeyEventForCharacter(static_cast<char>(byte))) {
+      event->mods |= kAlt;
+      keys_(*event);
+    }
+  } else {
+    Abandon(byte);  // Alt with a character the PC does not have
+  }
+}
+
+void InputDecoder::Digit(uint8_t byte) {
+  if (field_ >= kMaxFields || subfield_ >= kMaxSubfields) return;
+  int& value = params_[field_][subfield_];
+  value = std::min(std::max(value, 0) * 10 + (byte - '0'), kParameterCap);
+}
+
+void InputDecoder::Csi(uint8_t byte) {
+  ++length_;
+  if (byte == '[' && length_ == 1) {
+    state_ = State::LinuxFunction;
+  } else if (byte >= 0x30 && byte <= 0x3F) {
+    if (intermediate_ != 0) malformed_ = true;
+    if (byte <= '9') {
+      Digit(byte);
+    } else if (byte == ';') {
+      field_ = std::min(field_ + 1, kMaxFields);
+      subfield_ = 0;
+    } else if (byte == ':') {
+      subfield_ = std::min(subfield_ + 1, kMaxSubfields);
+    } else if (length_ == 1) {
+      marker_ = byte;
+    } else {
+      malformed_ = true;
+    }
+  } else if (byte >= 0x20 && byte <= 0x2F) {
+    if (intermediate_ != 0) malformed_ = true;
+    intermediate_ = byte;
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    state_ = State::Ground;
+    if (!malformed_) DispatchCsi(byte);
+  } else {
+    Abandon(byte);
+  }
+}
+
+void InputDecoder::LinuxFunction(uint8_t byte) {
+  if (byte >= 'A' && byte <= 'E') {
+    state_ = State::Ground;
+    Emit(static_cast<PcKey>(static_cast<int>(F1) + (byte - 'A')), 0);
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    state_ = State::Ground;
+  } else {
+    Abandon(byte);
+  }
+}
+
+void InputDecoder::Ss3(uint8_t byte) {
+  ++length_;
+  if (byte >= '0' && byte <= '9') {
+    Digit(byte);
+  } else if (byte == ';') {
+    field_ = std::min(field_ + 1, kMaxFields);
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    state_ = State::Ground;
+    DispatchSs3(byte);
+  } else {
+    Abandon(byte);
+  }
+}
+
+int InputDecoder::Param(int field, int subfield, int absent) const {
+  if (field >= kMaxFields || subfield >= kMaxSubfields) return absent;
+  const int value = params_[field][subfield];
+  return value < 0 ? absent : value;
+}
+
+void InputDecoder::Emit(PcKey key, uint8_t mods) { keys_(KeyEvent{key, mods, {}}); }
+
+// Modifiers and event type as `mods[:event]` in the given field; a release is no keystroke.
+void InputDecoder::EmitIfPressed(PcKey key, int modsField) {
+  if (key == None) return;
+  const int event = Param(modsField, 1, 1);
+  if (event == 3) return;
+  if (event == 2 && IsLock(key)) return;  // the PC toggles a lock once per press
+  Emit(key, ModsFrom(Param(modsField, 0, 1)));
+}
+
+void InputDecoder::Reply(TerminalReply reply) {
+  if (replies_) replies_(reply);
+}
+
+void InputDecoder::DispatchCsi(uint8_t final) {
+  using Kind = TerminalReply::Kind;
+  const bool modeReport = final == 'y' && intermediate_ == '$';
+  if (marker_ == '?') {
+    if (intermediate_ == 0 && final == 'u') Reply({Kind::KeyboardFlags, Param(0, 0, 0), 0});
+    if (intermediate_ == 0 && final == 'c') Reply({Kind::DeviceAttributes, Param(0, 0, 0), 0});
+    if (modeReport) Reply({Kind::ModeReport, Param(1, 0, 0), Param(0, 0, 0)});
+    return;
+  }
+  if (marker_ != 0) return;  // secondary attributes, mouse reports: nothing for us
+  if (modeReport) return Reply({Kind::ModeReport, Param(1, 0, 0), Param(0, 0, 0)});
+  if (intermediate_ != 0) return;
+
+  switch (final) {
+    case '~': return DispatchTilde();
+    case 'u': return DispatchKitty();
+    case 'Z': {
+      if (Param(1, 1, 1) == 3) return;
+      return Emit(Tab, ModsFrom(Param(1, 0, 1)) | kShift);
+    }
+    case 'R': {
+      const int row = Param(0), column = Param(1);
+      const bool f3 = column < 0 ? row <= 1 : row == 1 && column >= 2 && column <= 16;
+      if (!f3) return Reply({Kind::CursorPosition, std::max(row, 1), std::max(column, 1)});
+      break;
+    }
+    default:
+      break;
+  }
+  EmitIfPressed(LetterKey(final), 1);
+}
+
+void InputDecoder::DispatchTilde() {
+  const int n = Param(0);
+  if (n == 27) {  // modifyOtherKeys: CSI 27 ; m ; code ~
+    const int code = Param(2);
+    if (code < 0 || code >= 0x80) return;
+    if (auto event = KeyEventForCharacter(static_cast<char>(code))) {
+      event->mods |= ModsFrom(Param(1, 0, 1));
+      keys_(*event);
+    }
+    return;
+  }
+  if (const PcKey key = Lookup(kShiftedTildeKeys, n); key != None) {
+    if (Param(1, 1, 1) == 3) return;
+    return Emit(key, ModsFrom(Param(1, 0, 1)) | kShift);
+  }
+  EmitIfPressed(Lookup(kTildeKeys, n), 1);
+}
+
+// CSI code[:shifted[:base]] ; mods[:event] ; text u
+void InputDecoder::DispatchKitty() {
+  if (Param(1, 1, 1) == 3) return;
+  // The base-layout key is the key at that position on a US keyboard: the PC key pressed.
+  const int base = Param(0, 2);
+  const int code = base >= 0 ? base : Param(0);
+  if (code < 0) return;
+  if (code < 0x80) {
+    auto event = KeyEventForCharacter(static_cast<char>(code));
+    if (!event) return;
+    event->mods |= ModsFrom(Param(1, 0, 1));
+    keys_(*event);
+    return;
+  }
+  EmitIfPressed(Lookup(kKittyKeys, code), 1);
+}
+
+void InputDecoder::DispatchSs3(uint8_t final) {
+  // Modifiers, where sent, come as ESC O m X or ESC O 1 ; m X.
+  const int mods = field_ >= 1 ? Param(1, 0, 1) : Param(0, 0, 1);
+  PcKey key = LetterKey(final);
+  if (key == None) key = KeypadKey(final);
+  if (key != None) Emit(key, ModsFrom(mods));
+}
+
+}  // namespace console
