@@ -1,0 +1,227 @@
+#include "console/terminal/presenter.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/cp437.hpp"
+
+namespace console {
+namespace {
+
+constexpr std::array<uint32_t, 16> kVgaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// PC order is black, blue, green, cyan, red, magenta, brown, white; ANSI swaps red and blue.
+constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::string_view kSyncBegin = "\x1b[?2026h";
+constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+// Default colours, cursor home, everything erased: the 80x25 area and all beyond it.
+constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
+
+// UTF-8 of every CP437 byte, built once; 0x00 shows as a blank.
+const std::array<std::string, 256>& GlyphBytes() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (int b = 0; b < 256; ++b) {
+      const char32_t glyph = b == 0 ? U' ' : Cp437Glyph(static_cast<uint8_t>(b));
+      AppendUtf8(t[static_cast<size_t>(b)], glyph);
+    }
+    return t;
+  }();
+  return table;
+}
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void AppendColour(std::string& out, int pcColour, bool background, bool trueColour) {
+  if (trueColour) {
+    const uint32_t rgb = VgaColour(pcColour);
+    out += background ? "48;2;" : "38;2;";
+    AppendNumber(out, static_cast<int>((rgb >> 16) & 0xFF));
+    out += ';';
+    AppendNumber(out, static_cast<int>((rgb >> 8) & 0xFF));
+    out += ';';
+    AppendNumber(out, static_cast<int>(rgb & 0xFF));
+    return;
+  }
+  // Bright colours are the terminal's bright palette entries, never bold.
+  const int base = background ? 40 : (pcColour >= 8 ? 90 : 30);
+  AppendNumber(out, base + AnsiColour(pcColour));
+}
+
+size_t Index(int row, int column) {
+  return static_cast<size_t>((row - 1) * kColumns + (column - 1));
+}
+
+}  // namespace
+
+uint32_t VgaColour(int pcColour) { return kVgaPalette[static_cast<size_t>(pcColour & 15)]; }
+
+int AnsiColour(int pcColour) { return kPcToAnsi[static_cast<size_t>(pcColour & 7)]; }
+
+std::string AttributeParameters(uint8_t attribute, bool trueColour) {
+  std::string out;
+  AppendColour(out, Foreground(attribute), false, trueColour);
+  out += ';';
+  AppendColour(out, Background(attribute), true, trueColour);
+  return out;
+}
+
+Presenter::Presenter(TerminalCapabilities capabilities) : capabilities_(capabilities) {}
+
+void Presenter::SetSize(int columns, int rows) {
+  if (columns == columns_ && rows == rows_) return;
+  columns_ = columns;
+  rows_ = rows;
+  Invalidate();
+}
+
+void Presenter::Invalidate() {
+  valid_ = false;
+  messageShown_ = false;
+}
+
+void Presenter::SetPen(std::string& out, uint8_t attribute) {
+  if (pen_ && *pen_ == attribute) return;
+  out += "\x1b[";
+  const bool fg = !pen_ || Foreground(*pen_) != Foreground(attribute);
+  const bool bg = !pen_ || Background(*pen_) != Background(attribute);
+  if (fg) AppendColour(out, Foreground(attribute), false, capabilities_.trueColour);
+  if (fg && bg) out += ';';
+  if (bg) AppendColour(out, Background(attribute), true, capabilities_.trueColour);
+  out += 'm';
+  pen_ = attribute;
+}
+
+// The shortest of the moves that are safe from where the cursor is known to be.
+void Presenter::MoveTo(std::string& out, int row, int column) {
+  if (cursorRow_ == row && cursorColumn_ == column) return;
+
+  std::string best = "\x1b[";
+  if (row != 1 || column != 1) AppendNumber(best, row);
+  if (column != 1) {
+    best += ';';
+    AppendNumber(best, column);
+  }
+  best += 'H';
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+
+  if (cursorRow_ == row) {
+    consider(column == 1 ? std::string("\r") : "\x1b[" + std::to_string(column) + "G");
+    if (cursorColumn_ != 0 && column > cursorColumn_) {
+      const int gap = column - cursorColumn_;
+      consider(gap == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(gap) + "C");
+      // Writing the unchanged cells again beats a move when they are few and in the pen.
+      if (gap <= 4 && pen_) {
+        std::string rewrite;
+        bool samePen = true;
+        for (int c = cursorColumn_; c < column && samePen; ++c) {
+          const Cell& cell = shown_[Index(row, c)];
+          samePen = cell.attr == *pen_;
+          rewrite += GlyphBytes()[cell.ch];
+        }
+        if (samePen) consider(std::move(rewrite));
+      }
+    } else if (cursorColumn_ != 0 && column < cursorColumn_) {
+      const int back = cursorColumn_ - column;
+      consider(back == 1 ? std::string("\b") : "\x1b[" + std::to_string(back) + "D");
+    }
+  } else if (cursorRow_ != 0 && row == cursorRow_ + 1 && column == 1) {
+    consider("\r\n");
+  }
+  out += best;
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void Presenter::PutCell(std::string& out, int row, int column, const Cell& cell) {
+  SetPen(out, cell.attr);
+  out += GlyphBytes()[cell.ch];
+  shown_[Index(row, column)] = cell;
+  // After the last column the terminal may hold a pending wrap or sit one column further
+  // right (a wider terminal): the column is unknown, the row is not.
+  cursorColumn_ = column == kColumns ? 0 : column + 1;
+}
+
+void Presenter::FullRedraw(std::string& out) {
+  out += kClearAll;
+  pen_.reset();
+  cursorRow_ = 1;
+  cursorColumn_ = 1;
+}
+
+std::string Presenter::TooSmallMessage() {
+  std::string out(kClearAll);
+  const std::string lines[] = {
+      "This program needs a terminal of at least " + std::to_string(kColumns) + "x" +
+          std::to_string(kRows) + ";",
+      "this one is " + std::to_string(columns_) + "x" + std::to_string(rows_) + ".",
+      "Enlarge it to carry on.",
+  };
+  int row = 1;
+  for (const std::string& line : lines) {
+    if (row > rows_) break;
+    out += "\x1b[" + std::to_string(row) + "H";
+    out += line.substr(0, static_cast<size_t>(std::max(columns_, 0)));
+    ++row;
+  }
+  if (cursorShown_ != false) out += kHideCursor;
+  cursorShown_ = false;
+  pen_.reset();
+  cursorRow_ = 0;
+  cursorColumn_ = 0;
+  return out;
+}
+
+std::string Presenter::Frame(const Screen& screen) {
+  std::string out;
+  if (TooSmall()) {
+    if (messageShown_) return out;
+    messageShown_ = true;
+    valid_ = false;
+    out = TooSmallMessage();
+  } else {
+    const bool full = !valid_;
+    std::string cells;
+    if (full) FullRedraw(cells);
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        const Cell& cell = screen.At(row, column);
+        if (!full && cell == shown_[Index(row, column)]) continue;
+        MoveTo(cells, row, column);
+        PutCell(cells, row, column, cell);
+      }
+    }
+    valid_ = true;
+    // Without synchronized output a shown cursor would be seen hopping over the changes.
+    if (!cells.empty() && cursorShown_ != false && !capabilities_.synchronizedOutput) {
+      out += kHideCursor;
+      cursorShown_ = false;
+    }
+    out += cells;
+    if (screen.CursorVisible()) {
+      MoveTo(out, screen.CursorRow(), std::min(screen.CursorColumn(), kColumns));
+      if (cursorShown_ != true) out += kShowCursor;
+      cursorShown_ = true;
+    } else if (cursorShown_ != false) {
+      out += kHideCursor;
+      cursorShown_ = false;
+    }
+  }
+  if (out.empty() || !capabilities_.synchronizedOutput) return out;
+  std::string wrapped;
+  wrapped.reserve(out.size() + kSyncBegin.size() + kSyncEnd.size());
+  wrapped += kSyncBegin;
+  wrapped += out;
+  wrapped += kSyncEnd;
+  return wrapped;
+}
+
+}  // namespace console

@@ -1,0 +1,61 @@
+// The screen model turned into terminal output: the bytes that bring a terminal from what it
+// shows to what the screen holds. Pure: no tty, no clock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/screen.hpp"
+
+namespace console {
+
+struct TerminalCapabilities {
+  bool trueColour = false;          // COLORTERM=truecolor or 24bit: exact VGA colours
+  bool synchronizedOutput = false;  // the terminal answered DECRQM 2026 with 1 or 2
+};
+
+// The colour of a PC palette entry (0..15) as the VGA shows it, 0xRRGGBB.
+uint32_t VgaColour(int pcColour);
+// The ANSI colour number (0..7) of a PC colour's low three bits: PC blue 1 is ANSI 4.
+int AnsiColour(int pcColour);
+// The SGR parameters that select a PC attribute, e.g. "34;47" or "38;2;...;48;2;...".
+std::string AttributeParameters(uint8_t attribute, bool trueColour);
+
+class Presenter {
+ public:
+  explicit Presenter(TerminalCapabilities capabilities = {});
+
+  // The terminal's size in columns and rows; a change redraws everything.
+  void SetSize(int columns, int rows);
+  // What the terminal shows is unknown (resumed after a stop, say): redraw everything.
+  void Invalidate();
+  // A frame would send something even if the screen did not change.
+  bool Dirty() const { return TooSmall() ? !messageShown_ : !valid_; }
+  bool TooSmall() const { return columns_ < kColumns || rows_ < kRows; }
+
+  // The bytes of one frame; empty when the terminal already shows `screen`. Afterwards the
+  // presenter takes the terminal to show it.
+  std::string Frame(const Screen& screen);
+
+ private:
+  void FullRedraw(std::string& out);
+  void MoveTo(std::string& out, int row, int column);
+  void SetPen(std::string& out, uint8_t attribute);
+  void PutCell(std::string& out, int row, int column, const Cell& cell);
+  std::string TooSmallMessage();
+
+  TerminalCapabilities capabilities_;
+  int columns_ = kColumns;
+  int rows_ = kRows;
+  bool valid_ = false;         // shown_ is what the terminal shows
+  bool messageShown_ = false;  // the too-small message is on display
+  std::array<Cell, kRows * kColumns> shown_{};
+  std::optional<uint8_t> pen_;  // the attribute the terminal writes with; none: unknown
+  int cursorRow_ = 0;           // 0: unknown
+  int cursorColumn_ = 0;        // 0: unknown (also after writing column 80: pending wrap)
+  std::optional<bool> cursorShown_;
+};
+
+}  // namespace console

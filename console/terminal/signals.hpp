@@ -1,0 +1,38 @@
+// Signals as the terminal backend sees them. Handlers only record what arrived and wake the
+// backend through a self-pipe; the backend acts on it at its next step or wait. Crash signals
+// restore the terminal in the handler (TerminalModes::EmergencyRestore) and die as they would.
+#pragma once
+
+#include <csignal>
+
+namespace console {
+
+namespace signal_state {
+// Set by any handler; cleared by the backend before it looks at the rest.
+extern volatile sig_atomic_t any;
+}  // namespace signal_state
+
+// False when the self-pipe cannot be made. Signals ignored at start (nohup) stay ignored.
+bool InstallSignalHandlers();
+// Dispositions as they were before InstallSignalHandlers.
+void RemoveSignalHandlers();
+
+// Cheap enough for every console step.
+inline bool SignalArrived() { return signal_state::any != 0; }
+// The read end of the self-pipe, readable after a signal; Drain empties it.
+int SignalWakeFd();
+void DrainSignalWake();
+
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT (the first that came), or 0. Stays set.
+int TerminatingSignal();
+bool TakeSuspendRequest();  // SIGTSTP
+bool TakeContinued();       // SIGCONT
+bool TakeResized();         // SIGWINCH
+
+// Stops the process as SIGTSTP would have; returns once it is continued.
+void StopForJobControl();
+// Dies of `signal` with its default action (the exit status the shell expects); returns
+// only if the signal cannot kill.
+void RaiseWithDefaultAction(int signal);
+
+}  // namespace console

@@ -1,0 +1,99 @@
+#include "console/terminal/terminal_modes.hpp"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "console/terminal/tty.hpp"
+
+namespace console {
+namespace {
+
+// What EmergencyRestore needs, kept ready so that a handler only calls two async-signal-safe
+// functions. Disarmed while it is being changed.
+struct Emergency {
+  char bytes[512];
+  size_t size = 0;
+  termios settings{};
+  bool hasSettings = false;
+  int in = -1;
+  int out = -1;
+};
+Emergency emergency;
+volatile sig_atomic_t emergencyArmed = 0;
+
+}  // namespace
+
+bool TerminalModes::EnterRaw() {
+  termios current{};
+  if (::tcgetattr(in_, &current) != 0) return false;
+  const termios raw = RawTermios(current);
+  if (::tcsetattr(in_, TCSADRAIN, &raw) != 0) return false;
+  original_ = current;
+  active_ = true;
+  Publish();
+  return true;
+}
+
+bool TerminalModes::Enter(std::string_view on, std::string_view off) {
+  modes_.push_back({std::string(on), std::string(off)});
+  active_ = true;
+  Publish();
+  return WriteAll(out_, on);
+}
+
+void TerminalModes::Leave() {
+  if (!active_) return;
+  emergencyArmed = 0;
+  active_ = false;
+  std::string undo;
+  for (auto it = modes_.rbegin(); it != modes_.rend(); ++it) undo += it->off;
+  (void)WriteAll(out_, undo);  // a terminal that hung up takes nothing; nothing to do then
+  if (original_) (void)::tcsetattr(in_, TCSADRAIN, &*original_);
+}
+
+void TerminalModes::Resume() {
+  if (active_) return;
+  termios current{};
+  if (original_ && ::tcgetattr(in_, &current) == 0) {
+    original_ = current;
+    const termios raw = RawTermios(current);
+    (void)::tcsetattr(in_, TCSADRAIN, &raw);
+  }
+  std::string on;
+  for (const Mode& mode : modes_) on += mode.on;
+  active_ = true;
+  Publish();
+  (void)WriteAll(out_, on);
+}
+
+void TerminalModes::ReapplyRaw() {
+  if (!active_ || !original_) return;
+  const termios raw = RawTermios(*original_);
+  (void)::tcsetattr(in_, TCSADRAIN, &raw);
+}
+
+void TerminalModes::Publish() {
+  emergencyArmed = 0;
+  std::string undo;
+  for (auto it = modes_.rbegin(); it != modes_.rend(); ++it) undo += it->off;
+  const size_t size = std::min(undo.size(), sizeof emergency.bytes);
+  std::memcpy(emergency.bytes, undo.data(), size);
+  emergency.size = size;
+  emergency.hasSettings = original_.has_value();
+  if (original_) emergency.settings = *original_;
+  emergency.in = in_;
+  emergency.out = out_;
+  emergencyArmed = active_ ? 1 : 0;
+}
+
+void TerminalModes::EmergencyRestore() {
+  if (!emergencyArmed) return;
+  emergencyArmed = 0;
+  if (emergency.size > 0) (void)!::write(emergency.out, emergency.bytes, emergency.size);
+  if (emergency.hasSettings) (void)::tcsetattr(emergency.in, TCSANOW, &emergency.settings);
+}
+
+}  // namespace console

@@ -1,0 +1,50 @@
+// The terminal's modes as an undo stack: every mode turned on is remembered with the bytes
+// that turn it off, and leaving undoes them last first, then puts the settings back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <termios.h>
+
+namespace console {
+
+class TerminalModes {
+ public:
+  TerminalModes(int inFd, int outFd) : in_(inFd), out_(outFd) {}
+  ~TerminalModes() { Leave(); }
+  TerminalModes(const TerminalModes&) = delete;
+  TerminalModes& operator=(const TerminalModes&) = delete;
+
+  // Raw settings made from the terminal's current ones; false (errno set) if it refuses.
+  bool EnterRaw();
+  // Sends `on` now and `off` when leaving. False when the terminal takes no output.
+  bool Enter(std::string_view on, std::string_view off);
+  // Everything undone, last first: the terminal is as it was before.
+  void Leave();
+  // After Leave: the terminal's settings taken afresh and every mode entered again (a
+  // resumed job, whose shell may have changed the settings meanwhile).
+  void Resume();
+  // The raw settings put back without leaving anything (a job continued by someone else).
+  void ReapplyRaw();
+
+  // From a crash-signal handler: only write() and tcsetattr() of bytes prepared beforehand.
+  static void EmergencyRestore();
+
+ private:
+  struct Mode {
+    std::string on;
+    std::string off;
+  };
+  void Publish();
+
+  int in_;
+  int out_;
+  std::optional<termios> original_;
+  std::vector<Mode> modes_;
+  bool active_ = false;
+};
+
+}  // namespace console
