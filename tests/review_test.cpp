@@ -30,10 +30,8 @@ std::string RowText(const console::Screen& s, int row, int from, int to) {
   return out;
 }
 
-KeyAssignment Key(int catalogueRow) {
-  LoadTables();
-  return KeyCatalogue[catalogueRow];
-}
+// Read after a run has loaded the tables; loading here would reset the slots under test.
+KeyAssignment Key(int catalogueRow) { return KeyCatalogue[catalogueRow]; }
 
 // Catalogue rows of A..J, the keys the hat passes below type for slots 1..10.
 constexpr int kLettersAtoJ[10] = {36, 37, 38, 39, 40, 41, 42, 43, 44, 45};

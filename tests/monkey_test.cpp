@@ -1,0 +1,94 @@
+// Random keystrokes into whole varncfg runs: no run may crash, hang or fail, and every file
+// written must be one the resident program can read.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+
+#include "config/varncfg.hpp"
+#include "console/testing/scripted.hpp"
+
+namespace varncfg {
+namespace {
+
+using console::PcKey;
+using console::testing::RunScripted;
+using console::testing::Script;
+using console::testing::ScriptedOptions;
+using console::testing::ScreenText;
+
+// Problems with one file's bytes, or "" when the resident program can read it.
+std::string FileProblem(const std::string& bytes, const std::set<int>& assignable) {
+  if (bytes.size() != 15) return "length " + std::to_string(bytes.size());
+  for (size_t i = 0; i < 12; ++i) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    if ((b & 0x80) == 0 || assignable.count(b - 128) == 0) return "byte " + std::to_string(i);
+  }
+  const auto tolerance = static_cast<uint8_t>(bytes[12]);
+  if (tolerance < 3 || tolerance > 15) return "tolerance " + std::to_string(tolerance);
+  if (bytes.substr(13) != "\r\n") return "line end";
+  return "";
+}
+
+Script RandomKeys(std::mt19937& random, int count) {
+  const int lastKey = static_cast<int>(PcKey::CapsLock);
+  std::uniform_int_distribution<int> kind(0, 99);
+  std::uniform_int_distribution<int> anyKey(1, lastKey);
+  std::uniform_int_distribution<int> mods(0, 7);
+  std::uniform_int_distribution<int> digit(0, 9);
+  Script script;
+  for (int i = 0; i < count; ++i) {
+    const int k = kind(random);
+    if (k < 15) {
+      script.Type(std::string(1, static_cast<char>('0' + digit(random))));
+    } else if (k < 22) {
+      script.Key(PcKey::Enter);
+    } else if (k < 27) {
+      script.Key(PcKey::ScrollLock);
+    } else if (k < 37) {
+      script.Type(k % 2 == 0 ? "y" : "n");
+    } else if (k < 70) {
+      script.Key(static_cast<PcKey>(anyKey(random)));
+    } else {
+      script.Key(static_cast<PcKey>(anyKey(random)), static_cast<uint8_t>(mods(random)));
+    }
+  }
+  return script;
+}
+
+TEST(Monkey, RandomKeysNeverBreakARunOrTheFile) {
+  LoadTables();
+  std::set<int> assignable = {0, 70};
+  for (int row = 1; row <= kCatalogueRows; ++row) assignable.insert(KeyCatalogue[row].ScanCode);
+
+  std::mt19937 random(20240613);
+  std::uniform_int_distribution<int> length(20, 400);
+  ScriptedOptions options;
+  options.maxSteps = 2'000'000;  // far beyond any run of this length; more means a hang
+  int written = 0;
+  for (int run = 0; run < 300; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const Script script = RandomKeys(random, length(random));
+    const auto result = RunScripted(RunVarncfg, script, options);
+    if (result.ranOut) {
+      // Only the script running out may stop a run, never the step limit.
+      ASSERT_EQ(result.ranOutWhere.find("most steps"), std::string::npos) << result.ranOutWhere;
+    } else if (result.outcome.status == 0) {
+      EXPECT_EQ(result.files.count("VARN_FAL.CFG"), 1u) << "a finished run writes the file";
+    } else {
+      // Ctrl+C in the tolerance line is the one way to end early.
+      ASSERT_EQ(result.outcome.fatalMessage, "*Break*") << ScreenText(result.outcome.screen);
+    }
+    for (const auto& [name, bytes] : result.files) {
+      ASSERT_EQ(name, "VARN_FAL.CFG");
+      ASSERT_EQ(FileProblem(bytes, assignable), "") << name;
+      ++written;
+    }
+  }
+  // The mix of keys is meant to finish runs too, so files are checked at all.
+  EXPECT_GT(written, 0);
+}
+
+}  // namespace
+}  // namespace varncfg
