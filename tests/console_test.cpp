@@ -92,7 +92,7 @@ TEST(ReadIntegerLine, BackspaceAndEscEditTheLine) {
 }
 
 TEST(ReadIntegerLine, CtrlCBreaksWithAFailureStatus) {
-  const auto run = RunScripted(ReadOneNumber, Script().Type("1").Key(PcKey::C, kCtrl).Type("x"));
+  const auto run = RunScripted(ReadOneNumber, Script().Type("1").Key(PcKey::C, kCtrl).AtStep(1000).Type("x"));
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
   EXPECT_EQ(run.outcome.status, 1);
   EXPECT_EQ(run.outcome.fatalMessage, "*Break*");
@@ -106,11 +106,12 @@ void BadCursor() {
 }
 
 TEST(FatalError, NamesTheFailureAndTheProgramAndWaitsForAKey) {
-  const auto run = RunScripted(BadCursor, Script().Type("q"));
+  // Keys typed ahead are discarded; the one that answers comes later.
+  const auto run = RunScripted(BadCursor, Script().AtStep(1000).Type("q"));
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
   EXPECT_EQ(run.outcome.status, 1);
   EXPECT_EQ(run.keysLeft, 0u);
-  EXPECT_EQ(RowText(run.outcome.screen, 2, 1, 53), "Illegal function call in module VARNCFG  at address ");
+  EXPECT_EQ(RowText(run.outcome.screen, 2, 1, 62), "Illegal function call in module VARNCFG  at address 0000:0002");
   EXPECT_EQ(RowText(run.outcome.screen, 4, 1, 31), "Hit any key to return to system");
   EXPECT_EQ(run.outcome.fatalMessage.rfind("Illegal function call in module VARNCFG  at address ", 0), 0u);
 }
