@@ -111,7 +111,7 @@ TEST(FatalError, NamesTheFailureAndTheProgramAndWaitsForAKey) {
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
   EXPECT_EQ(run.outcome.status, 1);
   EXPECT_EQ(run.keysLeft, 0u);
-  EXPECT_EQ(RowText(run.outcome.screen, 2, 1, 62), "Illegal function call in module VARNCFG  at address 0000:0002");
+  EXPECT_EQ(RowText(run.outcome.screen, 2, 1, 61), "Illegal function call in module VARNCFG  at address 0000:0002");
   EXPECT_EQ(RowText(run.outcome.screen, 4, 1, 31), "Hit any key to return to system");
   EXPECT_EQ(run.outcome.fatalMessage.rfind("Illegal function call in module VARNCFG  at address ", 0), 0u);
 }
