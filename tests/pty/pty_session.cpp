@@ -1,0 +1,197 @@
+#include "tests/pty/pty_session.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pty_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsSince(Clock::time_point start) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+}  // namespace
+
+termios CookedSettings() {
+  termios t{};
+  t.c_iflag = ICRNL | IXON | IUTF8 | BRKINT | IMAXBEL;
+  t.c_oflag = OPOST | ONLCR;
+  t.c_cflag = CS8 | CREAD | HUPCL | B38400;
+  t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN | ECHOCTL | ECHOKE;
+  t.c_cc[VINTR] = 0x03;
+  t.c_cc[VQUIT] = 0x1C;
+  t.c_cc[VERASE] = 0x7F;
+  t.c_cc[VKILL] = 0x15;
+  t.c_cc[VEOF] = 0x04;
+  t.c_cc[VSTART] = 0x11;
+  t.c_cc[VSTOP] = 0x13;
+  t.c_cc[VSUSP] = 0x1A;
+  t.c_cc[VREPRINT] = 0x12;
+  t.c_cc[VWERASE] = 0x17;
+  t.c_cc[VLNEXT] = 0x16;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  cfsetispeed(&t, B38400);
+  cfsetospeed(&t, B38400);
+  return t;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string DescribeSettings(const termios& t) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "iflag=%o oflag=%o cflag=%o lflag=%o vmin=%d vintr=%d",
+                t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, t.c_cc[VMIN], t.c_cc[VINTR]);
+  return buffer;
+}
+
+PtySession::PtySession(const std::string& program, PtyOptions options)
+    : options_(std::move(options)), view_(options_.columns, options_.rows) {
+  directory_ = options_.directory;
+  if (directory_.empty()) {
+    char pattern[] = "/tmp/varn-pty-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+    directory_ = pattern;
+    ownsDirectory_ = true;
+  }
+  termios settings = CookedSettings();
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(options_.columns);
+  size.ws_row = static_cast<unsigned short>(options_.rows);
+  pid_ = ::forkpty(&master_, nullptr, &settings, &size);
+  if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    if (::chdir(directory_.c_str()) != 0) ::_exit(126);
+    ::setenv("TERM", options_.term.c_str(), 1);
+    ::unsetenv("COLORTERM");
+    for (const std::string& entry : options_.environment) ::putenv(const_cast<char*>(entry.c_str()));
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtySession::~PtySession() {
+  if (!status_) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+  if (ownsDirectory_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+}
+
+void PtySession::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      return;
+    }
+  }
+}
+
+void PtySession::Take(std::string_view bytes) {
+  output_.append(bytes);
+  // Answers a real terminal would give, ahead of what the emulator itself answers.
+  if (options_.answerQueries && options_.kittyKeyboard &&
+      bytes.find("\x1b[?u") != std::string_view::npos)
+    Send("\x1b[?0u");
+  if (options_.answerQueries && options_.synchronizedOutput &&
+      bytes.find("\x1b[?2026$p") != std::string_view::npos)
+    Send("\x1b[?2026;2$y");
+  view_.Feed(bytes);
+  std::string answers = view_.TakeAnswers();
+  if (!options_.answerQueries) return;
+  if (options_.synchronizedOutput) {
+    // The emulator does not know the mode and would say so; our answer above stands.
+    for (size_t at; (at = answers.find("\x1b[?2026;0$y")) != std::string::npos;)
+      answers.erase(at, 11);
+  }
+  Send(answers);
+}
+
+void PtySession::Pump(int ms) {
+  const auto start = Clock::now();
+  for (;;) {
+    char buffer[8192];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      Take(std::string_view(buffer, static_cast<size_t>(n)));
+      continue;
+    }
+    if (!status_) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    }
+    const int left = ms - MsSince(start);
+    if (left <= 0) return;
+    if (status_ && n <= 0) return;  // ended and nothing more to read
+    pollfd p{master_, POLLIN, 0};
+    ::poll(&p, 1, std::min(left, 10));
+  }
+}
+
+bool PtySession::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto start = Clock::now();
+  for (;;) {
+    if (done()) return true;
+    if (MsSince(start) >= timeoutMs) return false;
+    Pump(5);
+    if (status_) {
+      Pump(0);
+      return done();
+    }
+  }
+}
+
+bool PtySession::WaitForText(std::string_view utf8, int timeoutMs) {
+  return WaitUntil([&] { return view_.Contains(utf8); }, timeoutMs);
+}
+
+void PtySession::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  view_.Resize(columns, rows);
+  ::ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the program
+}
+
+void PtySession::Signal(int sig) { ::kill(pid_, sig); }
+
+std::optional<int> PtySession::WaitExit(int timeoutMs) {
+  const auto start = Clock::now();
+  while (!status_ && MsSince(start) < timeoutMs) Pump(10);
+  Pump(0);
+  return status_;
+}
+
+termios PtySession::Settings() const {
+  termios t{};
+  ::tcgetattr(master_, &t);
+  return t;
+}
+
+}  // namespace pty_test

@@ -1,0 +1,72 @@
+// A built program on a pseudo-terminal, its output shown by a VtermView. Every wait is
+// bounded: a program that hangs fails the test instead of the run.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include "tests/pty/vterm_view.hpp"
+
+namespace pty_test {
+
+struct PtyOptions {
+  int columns = 80;
+  int rows = 25;
+  std::string term = "xterm-256color";
+  std::vector<std::string> environment;  // further "NAME=value" entries
+  std::string directory;                 // working directory; empty: a fresh one, removed after
+  bool kittyKeyboard = false;            // answer the kitty flags query as a kitty terminal
+  bool synchronizedOutput = false;       // answer DECRQM 2026 as supported
+  bool answerQueries = true;             // false: a terminal that answers nothing at all
+};
+
+// The terminal settings a shell leaves before it starts a program.
+termios CookedSettings();
+bool SameSettings(const termios& a, const termios& b);
+std::string DescribeSettings(const termios& t);
+
+class PtySession {
+ public:
+  PtySession(const std::string& program, PtyOptions options = {});
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  void Send(std::string_view bytes);
+  // Reads output for up to `ms` milliseconds (returns early once the program has ended).
+  void Pump(int ms);
+  // Pumps until `done` holds or `timeoutMs` has passed; the result of `done`.
+  bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+  bool WaitForText(std::string_view utf8, int timeoutMs = 5000);
+  void Resize(int columns, int rows);
+  void Signal(int sig);
+  // The wait status once the program has ended, or nothing after `timeoutMs`.
+  std::optional<int> WaitExit(int timeoutMs = 5000);
+
+  // The settings of the terminal now (read on the master side).
+  termios Settings() const;
+  const std::string& Output() const { return output_; }
+  const VtermView& View() const { return view_; }
+  const std::string& Directory() const { return directory_; }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  void Take(std::string_view bytes);
+
+  PtyOptions options_;
+  VtermView view_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  std::string output_;
+  std::string directory_;
+  bool ownsDirectory_ = false;
+};
+
+}  // namespace pty_test

@@ -1,0 +1,59 @@
+// A terminal emulator as the screen of the tests: bytes in, cells, cursor and modes out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <vterm.h>
+
+namespace pty_test {
+
+struct ViewCell {
+  char32_t ch = U' ';
+  VTermColor fg{};
+  VTermColor bg{};
+  bool bold = false;
+};
+
+class VtermView {
+ public:
+  VtermView(int columns, int rows);
+  ~VtermView();
+  VtermView(const VtermView&) = delete;
+  VtermView& operator=(const VtermView&) = delete;
+
+  void Feed(std::string_view bytes);
+  void Resize(int columns, int rows);
+
+  ViewCell At(int row, int column) const;  // 1-based
+  std::string RowText(int row) const;      // UTF-8, trailing blanks kept
+  bool Contains(std::string_view utf8) const;
+  std::string Text() const;  // every row, for failure messages
+  int CursorRow() const;
+  int CursorColumn() const;
+  bool CursorVisible() const { return cursorVisible_; }
+  bool AltScreen() const { return altScreen_; }
+  // What the emulator answers (device attributes and the like), taken once.
+  std::string TakeAnswers();
+
+ private:
+  static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
+  static void OnOutput(const char* bytes, size_t size, void* user);
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+  int columns_;
+  int rows_;
+  bool cursorVisible_ = true;
+  bool altScreen_ = false;
+  std::string answers_;
+};
+
+// Index 0..15 of an indexed colour, -1 for the default colour, -2 for RGB.
+int ColourIndex(const VTermColor& colour);
+// 0xRRGGBB of an RGB colour, or 0xFFFFFFFF when it is not one.
+uint32_t ColourRgb(const VTermColor& colour);
+
+}  // namespace pty_test
