@@ -1,0 +1,244 @@
+#include "console/replace_file.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace console {
+namespace {
+
+constexpr int kMaxSymlinkHops = 40;  // as the kernel's own limit
+constexpr mode_t kNewFileMode = 0644;
+constexpr size_t kSuffixLength = 6;
+constexpr int kNameAttempts = 100;
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  int OpenAt(int dirFd, const char* path, int flags, mode_t mode) override {
+    return ::openat(dirFd, path, flags, mode);
+  }
+  ssize_t Write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
+  int Fsync(int fd) override { return ::fsync(fd); }
+  int Fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
+  int Close(int fd) override { return ::close(fd); }
+  int RenameAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath) override {
+    return ::renameat(oldDirFd, oldPath, newDirFd, newPath);
+  }
+  int UnlinkAt(int dirFd, const char* path, int flags) override {
+    return ::unlinkat(dirFd, path, flags);
+  }
+  int FstatAt(int dirFd, const char* path, struct stat* st, int flags) override {
+    return ::fstatat(dirFd, path, st, flags);
+  }
+  ssize_t ReadlinkAt(int dirFd, const char* path, char* buf, size_t size) override {
+    return ::readlinkat(dirFd, path, buf, size);
+  }
+};
+
+FileError ErrorFor(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR: return FileError::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return FileError::PermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return FileError::DiskFull;
+    default: return FileError::DeviceIoError;
+  }
+}
+
+// Splits "a/b/c" into "a/b" and "c"; a bare name lives in ".".
+void SplitPath(const std::string& path, std::string& dir, std::string& base) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    base = path;
+  } else {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    base = path.substr(slash + 1);
+  }
+}
+
+std::string RandomSuffix() {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
+  std::string suffix;
+  for (size_t i = 0; i < kSuffixLength; ++i) suffix += kChars[pick(engine)];
+  return suffix;
+}
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+const char* FileErrorMessage(FileError error) {
+  switch (error) {
+    case FileError::None: return "";
+    case FileError::PathNotFound: return "Path not found";
+    case FileError::PermissionDenied: return "Permission denied";
+    case FileError::DiskFull: return "Disk full";
+    case FileError::DeviceIoError: return "Device I/O error";
+  }
+  return "Device I/O error";
+}
+
+ReplacingFile::ReplacingFile(FileSystem& fs) : fs_(fs) {}
+
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+bool ReplacingFile::IsOpen() const { return fd_ >= 0; }
+
+FileError ReplacingFile::Create(int dirFd, std::string_view name) {
+  Abandon();
+  if (name.empty()) return FileError::PathNotFound;
+
+  // Follow a symlink chain so the link stays and the file it names gets the bytes.
+  std::string path(name);
+  bool exists = false;
+  mode_t mode = kNewFileMode;
+  for (int hop = 0;; ++hop) {
+    if (hop > kMaxSymlinkHops) return ErrorFor(ELOOP);
+    struct stat st {};
+    if (fs_.FstatAt(dirFd, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return ErrorFor(errno);
+      break;  // a new file (a missing directory shows up when it is opened)
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      if (S_ISDIR(st.st_mode)) return ErrorFor(EISDIR);
+      exists = true;
+      mode = st.st_mode & 07777;
+      break;
+    }
+    char link[PATH_MAX];
+    const ssize_t n = fs_.ReadlinkAt(dirFd, path.c_str(), link, sizeof link);
+    if (n < 0) return ErrorFor(errno);
+    if (n == 0 || static_cast<size_t>(n) >= sizeof link) return ErrorFor(ENAMETOOLONG);
+    std::string next(link, static_cast<size_t>(n));
+    if (next.front() != '/') {
+      const size_t slash = path.find_last_of('/');
+      if (slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+    }
+    path = std::move(next);
+  }
+
+  std::string dir;
+  std::string base;
+  SplitPath(path, dir, base);
+  if (base.empty()) return ErrorFor(EISDIR);
+
+  // The directory is held open so the rename and its sync act on the same one.
+  int dirHandle = fs_.OpenAt(dirFd, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dirHandle < 0 && errno == EACCES) {
+    // Writable but not readable: still usable as a base, only not syncable.
+    dirHandle = fs_.OpenAt(dirFd, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+  }
+  if (dirHandle < 0) return ErrorFor(errno);
+  dirFd_ = dirHandle;
+  target_ = base;
+
+  // ".NAME.XXXXXX", kept within the longest name a directory entry may have.
+  const size_t room = NAME_MAX - 2 - kSuffixLength;
+  const std::string stem = "." + base.substr(0, room) + ".";
+  // An existing file's mode is set once the temporary file is ours; until then only we read it.
+  const mode_t createMode = exists ? 0600 : kNewFileMode;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string candidate = stem + RandomSuffix();
+    const int fd = fs_.OpenAt(dirFd_, candidate.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    if (fd >= 0) {
+      fd_ = fd;
+      temporary_ = std::move(candidate);
+      break;
+    }
+    if (errno != EEXIST) {
+      const int err = errno;
+      Abandon();
+      return ErrorFor(err);
+    }
+  }
+  if (fd_ < 0) {
+    Abandon();
+    return ErrorFor(EEXIST);
+  }
+  mode_ = mode;
+  if (exists && fs_.Fchmod(fd_, mode_) != 0) {
+    const int err = errno;
+    Abandon();
+    return ErrorFor(err);
+  }
+  return FileError::None;
+}
+
+FileError ReplacingFile::Write(std::string_view bytes) {
+  if (fd_ < 0) return ErrorFor(EBADF);
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = fs_.Write(fd_, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // A write that moves nothing would never finish: treat it as a full disk.
+      const int err = n == 0 ? ENOSPC : errno;
+      Abandon();
+      return ErrorFor(err);
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  return FileError::None;
+}
+
+FileError ReplacingFile::Commit() {
+  if (fd_ < 0) return ErrorFor(EBADF);
+  int rc;
+  do {
+    rc = fs_.Fsync(fd_);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    const int err = errno;
+    Abandon();
+    return ErrorFor(err);
+  }
+  // The descriptor is gone after close whatever it returns; EINTR there is not a failure.
+  const int fd = std::exchange(fd_, -1);
+  if (fs_.Close(fd) != 0 && errno != EINTR) {
+    const int err = errno;
+    Abandon();
+    return ErrorFor(err);
+  }
+  if (fs_.RenameAt(dirFd_, temporary_.c_str(), dirFd_, target_.c_str()) != 0) {
+    const int err = errno;
+    Abandon();
+    return ErrorFor(err);
+  }
+  temporary_.clear();
+  // Makes the rename itself durable; some file systems cannot, and the data is already safe.
+  fs_.Fsync(dirFd_);
+  Abandon();
+  return FileError::None;
+}
+
+void ReplacingFile::Abandon() {
+  const int savedErrno = errno;
+  if (fd_ >= 0) fs_.Close(std::exchange(fd_, -1));
+  if (!temporary_.empty() && dirFd_ >= 0) fs_.UnlinkAt(dirFd_, temporary_.c_str(), 0);
+  temporary_.clear();
+  if (dirFd_ >= 0) fs_.Close(std::exchange(dirFd_, -1));
+  target_.clear();
+  mode_ = 0;
+  errno = savedErrno;
+}
+
+}  // namespace console
