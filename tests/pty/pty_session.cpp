@@ -25,6 +25,39 @@ int MsSince(Clock::time_point start) {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
+// In the forked session leader: start the program as a foreground job and wait for it as a
+// shell would, ending as it ends.
+[[noreturn]] void RunAsJob(const std::string& program) {
+  int go[2];
+  if (::pipe(go) != 0) ::_exit(126);
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    char byte;
+    ::close(go[1]);
+    (void)!::read(go[0], &byte, 1);  // until it owns the terminal
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(job, job);
+  ::signal(SIGTTOU, SIG_IGN);
+  ::tcsetpgrp(STDIN_FILENO, job);
+  ::close(go[0]);
+  ::close(go[1]);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(job, &status, WUNTRACED) != job) {
+      if (errno == EINTR) continue;
+      ::_exit(126);
+    }
+    if (WIFSTOPPED(status)) continue;  // stays stopped until the test continues it
+    if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+    ::signal(WTERMSIG(status), SIG_DFL);
+    ::kill(::getpid(), WTERMSIG(status));
+    ::_exit(128 + WTERMSIG(status));
+  }
+}
+
 }  // namespace
 
 termios CookedSettings() {
@@ -83,6 +116,7 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
     ::setenv("TERM", options_.term.c_str(), 1);
     ::unsetenv("COLORTERM");
     for (const std::string& entry : options_.environment) ::putenv(const_cast<char*>(entry.c_str()));
+    if (options_.asJob) RunAsJob(program);
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -179,7 +213,13 @@ void PtySession::Resize(int columns, int rows) {
   ::ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the program
 }
 
-void PtySession::Signal(int sig) { ::kill(pid_, sig); }
+void PtySession::Signal(int sig) { ::kill(Pid(), sig); }
+
+pid_t PtySession::Pid() const {
+  if (!options_.asJob) return pid_;
+  const pid_t foreground = ::tcgetpgrp(master_);
+  return foreground > 0 ? foreground : pid_;
+}
 
 std::optional<int> PtySession::WaitExit(int timeoutMs) {
   const auto start = Clock::now();

@@ -24,6 +24,9 @@ struct PtyOptions {
   bool kittyKeyboard = false;            // answer the kitty flags query as a kitty terminal
   bool synchronizedOutput = false;       // answer DECRQM 2026 as supported
   bool answerQueries = true;             // false: a terminal that answers nothing at all
+  // Run as a shell runs a job: in its own foreground process group under a session leader
+  // that waits for it, so that job-control stops take effect.
+  bool asJob = false;
 };
 
 // The terminal settings a shell leaves before it starts a program.
@@ -54,7 +57,8 @@ class PtySession {
   const std::string& Output() const { return output_; }
   const VtermView& View() const { return view_; }
   const std::string& Directory() const { return directory_; }
-  pid_t Pid() const { return pid_; }
+  // The program's process (for a job, the program itself, not the session leader).
+  pid_t Pid() const;
 
  private:
   void Take(std::string_view bytes);

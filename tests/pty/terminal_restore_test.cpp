@@ -1,0 +1,231 @@
+// Every way out of a program leaves the terminal as it found it: settings, main screen,
+// cursor, keypad mode; a run ended by a signal dies of it and writes no file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/pty/pty_session.hpp"
+
+namespace pty_test {
+namespace {
+
+// The settings a fresh pty has after a shell-like setup, as the kernel reports them back.
+termios Baseline() {
+  termios cooked = CookedSettings();
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  int master = -1;
+  int slave = -1;
+  termios out{};
+  if (::openpty(&master, &slave, nullptr, &cooked, &size) == 0) {
+    ::tcgetattr(master, &out);
+    ::close(slave);
+    ::close(master);
+  }
+  return out;
+}
+
+// The terminal is back as it was: settings, main screen, cursor shown, keypad mode reset
+// after it was set.
+void ExpectRestored(const PtySession& session) {
+  const termios now = session.Settings();
+  EXPECT_TRUE(SameSettings(now, Baseline()))
+      << "now " << DescribeSettings(now) << ", before " << DescribeSettings(Baseline());
+  EXPECT_FALSE(session.View().AltScreen());
+  EXPECT_TRUE(session.View().CursorVisible());
+  const std::string& out = session.Output();
+  EXPECT_NE(out.find("\x1b="), std::string::npos);
+  EXPECT_GT(out.rfind("\x1b>"), out.rfind("\x1b="));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The state letter of /proc/<pid>/stat: 'T' when stopped.
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+struct SignalCase {
+  int signal;
+  bool crash;  // a crash signal: restored in the handler
+};
+
+class SignalEnding : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalEnding, RestoresTheTerminalAndDiesOfTheSignal) {
+  const SignalCase c = GetParam();
+  PtySession session(KEYECHO_PATH);
+  ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+  ASSERT_TRUE(session.View().AltScreen());
+  session.Signal(c.signal);
+  const auto status = session.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "exit status " << WEXITSTATUS(*status);
+  EXPECT_EQ(WTERMSIG(*status), c.signal);
+  ExpectRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachSignal, SignalEnding,
+    ::testing::Values(SignalCase{SIGINT, false}, SignalCase{SIGTERM, false},
+                      SignalCase{SIGHUP, false}, SignalCase{SIGQUIT, false},
+                      SignalCase{SIGSEGV, true}, SignalCase{SIGBUS, true},
+                      SignalCase{SIGFPE, true}, SignalCase{SIGILL, true},
+                      SignalCase{SIGABRT, true}),
+    [](const auto& info) { return std::string(sigabbrev_np(info.param.signal)); });
+
+TEST(TerminalRestore, NormalEndAndFatalErrorRestoreAndLeaveTheMessageInTheShell) {
+  {
+    PtySession session(KEYECHO_PATH);
+    ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+    session.Send("Q");
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    ExpectRestored(session);
+  }
+  {
+    PtySession session(KEYECHO_PATH);
+    ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+    session.Send("!");
+    ASSERT_TRUE(session.WaitForText("Hit any key to return to system"));
+    session.Send("x");
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    ExpectRestored(session);
+    // Back on the main screen, the message stays visible as one line.
+    EXPECT_TRUE(session.View().Contains("Test failure in module KEYECHO  at address"))
+        << session.View().Text();
+  }
+}
+
+TEST(TerminalRestore, CtrlCAtANumberPromptIsBreak) {
+  PtySession session(KEYECHO_PATH);
+  ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+  session.Send("#");
+  ASSERT_TRUE(session.WaitForText("? "));
+  // The cursor is shown where the number is typed.
+  EXPECT_TRUE(session.WaitUntil([&] { return session.View().CursorVisible(); }));
+  EXPECT_EQ(session.View().CursorRow(), 24);
+  EXPECT_EQ(session.View().CursorColumn(), 3);
+  session.Send("12\x03");
+  ASSERT_TRUE(session.WaitForText("*Break*"));
+  ASSERT_TRUE(session.WaitForText("Hit any key to return to system"));
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitExit());
+  ExpectRestored(session);
+  EXPECT_TRUE(session.View().Contains("*Break*"));
+}
+
+TEST(TerminalRestore, ASignalWritesNoFileAndLeavesAnOldOneUntouched) {
+  for (const bool existing : {false, true}) {
+    char pattern[] = "/tmp/varn-cfg-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string directory = pattern;
+    const std::string file = directory + "/VARN_FAL.CFG";
+    if (existing) std::ofstream(file, std::ios::binary) << "old contents";
+    {
+      PtyOptions options;
+      options.directory = directory;
+      PtySession session(VARNCFG_PATH, options);
+      ASSERT_TRUE(session.WaitForText("Press Any Key To Continue"));
+      session.Signal(SIGTERM);
+      const auto status = session.WaitExit();
+      ASSERT_TRUE(status && WIFSIGNALED(*status));
+      EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+      ExpectRestored(session);
+    }
+    if (existing) {
+      EXPECT_EQ(ReadFile(file), "old contents");
+    } else {
+      EXPECT_NE(::access(file.c_str(), F_OK), 0);
+    }
+    ::unlink(file.c_str());
+    ::rmdir(directory.c_str());
+  }
+}
+
+TEST(TerminalRestore, CtrlZRestoresWhileStoppedAndRedrawsOnContinue) {
+  PtyOptions options;
+  options.asJob = true;
+  PtySession session(KEYECHO_PATH, options);
+  ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+  session.Send("\x1a");
+  // Stopped: the terminal is the shell's again.
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return !session.View().AltScreen() && SameSettings(session.Settings(), Baseline());
+  }));
+  ASSERT_TRUE(session.WaitUntil([&] { return ProcessState(session.Pid()) == 'T'; }));
+
+  session.Signal(SIGCONT);
+  // The alternate screen is entered afresh (blank) and the program's screen drawn in full.
+  ASSERT_TRUE(session.WaitUntil(
+      [&] { return session.View().AltScreen() && session.View().Contains("KEYECHO READY"); }));
+  EXPECT_FALSE(SameSettings(session.Settings(), Baseline()));
+  session.Send("a");
+  ASSERT_TRUE(session.WaitForText("000 K=61"));
+  session.Send("Q");
+  ASSERT_TRUE(session.WaitExit());
+  ExpectRestored(session);
+}
+
+TEST(TerminalRestore, RefusesWithoutATerminal) {
+  // Standard input not a terminal.
+  {
+    int pipeOut[2];
+    ASSERT_EQ(::pipe(pipeOut), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(pipeOut[1], STDERR_FILENO);
+      ::close(pipeOut[0]);
+      ::close(pipeOut[1]);
+      ::freopen("/dev/null", "r", stdin);
+      ::execl(KEYECHO_PATH, KEYECHO_PATH, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(pipeOut[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeOut[0], buffer, sizeof buffer)) > 0;)
+      message.append(buffer, static_cast<size_t>(n));
+    ::close(pipeOut[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_NE(message.find("terminal"), std::string::npos) << message;
+  }
+  // TERM=dumb: refused on a real terminal too, before anything is sent to it.
+  {
+    PtyOptions options;
+    options.term = "dumb";
+    PtySession session(KEYECHO_PATH, options);
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+    EXPECT_TRUE(session.View().Contains("TERM=dumb")) << session.View().Text();
+    EXPECT_EQ(session.Output().find("\x1b["), std::string::npos);
+    EXPECT_TRUE(SameSettings(session.Settings(), Baseline()));
+  }
+}
+
+}  // namespace
+}  // namespace pty_test
