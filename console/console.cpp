@@ -29,6 +29,9 @@ struct ConsoleState {
   BiosDataArea bios;
   bool biosSelected = false;
   KeyQueue keys;
+  // Keys at the front of the queue that arrived before the latest arming: on the PC they were
+  // already in the keyboard buffer, so no function-key action takes them.
+  size_t arrivedBeforeArming = 0;
   std::array<void (*)(), 11> armed{};  // by function key number 1..10
   void (*pendingAction)() = nullptr;
   bool inAction = false;
@@ -51,7 +54,8 @@ ConsoleState& State() {
 
 // Armed function keys never reach the keyboard buffer; the last one pressed is acted on.
 void InterceptFunctionKeys(ConsoleState& s) {
-  for (auto it = s.keys.begin(); it != s.keys.end();) {
+  for (auto it = s.keys.begin() + static_cast<std::ptrdiff_t>(s.arrivedBeforeArming);
+       it != s.keys.end();) {
     const int n = FunctionKeyNumber(it->key);
     if (n >= 1 && n <= 10 && s.armed[static_cast<size_t>(n)] != nullptr) {
       s.pendingAction = s.armed[static_cast<size_t>(n)];
@@ -110,6 +114,7 @@ Text NextKey() {
   s.screen.Write("Hit any key to return to system");
   Step();  // let whatever has already arrived in, so it is discarded with the rest
   s.keys.clear();
+  s.arrivedBeforeArming = 0;
   s.bios.Flush();
   NextKey();
   s.screen.LineEnd();
@@ -185,6 +190,7 @@ Text PollKey() {
     if (!s.keys.empty()) {
       const KeyEvent event = s.keys.front();
       s.keys.pop_front();
+      if (s.arrivedBeforeArming > 0) --s.arrivedBeforeArming;
       Deliver(s, event);
     }
   }
@@ -252,7 +258,9 @@ int16_t ReadIntegerLine() {
 void OnFunctionKey(int n, void (*action)()) {
   Step();
   Require(n >= 1 && n <= 10);
-  State().armed[static_cast<size_t>(n)] = action;
+  ConsoleState& s = State();
+  s.armed[static_cast<size_t>(n)] = action;
+  s.arrivedBeforeArming = s.keys.size();
 }
 
 void SelectBiosDataArea() {

@@ -141,12 +141,31 @@ TEST(OnFunctionKey, TheArmedKeyInAnyShiftStateRunsTheActionAndNeverReachesPollKe
   for (uint8_t mods : {uint8_t{0}, uint8_t{kShift}, uint8_t{kCtrl}, uint8_t{kAlt}}) {
     SCOPED_TRACE(static_cast<int>(mods));
     endings = 0;
-    const auto run = RunScripted(ArmedLoop, Script().Type("x").Key(PcKey::F1, mods));
+    const auto run = RunScripted(ArmedLoop, Script().AtStep(10).Type("x").Key(PcKey::F1, mods));
     ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
     EXPECT_EQ(run.outcome.status, 0);
     EXPECT_EQ(endings, 1);
     EXPECT_EQ(run.outcome.screen.At(1, 1).attr, 0x07);
   }
+}
+
+void ArmAfterAKeyThenPoll() {
+  PollKey();  // the first key is taken before anything is armed
+  OnFunctionKey(1, CountAndEnd);
+  for (;;) {
+    const Text key = PollKey();
+    if (key == Text("\0\x3B", 2)) EndProgram(3);  // typed before arming: an ordinary key
+  }
+}
+
+TEST(OnFunctionKey, KeysThatArrivedBeforeArmingAreOrdinaryKeys) {
+  endings = 0;
+  const auto early = RunScripted(ArmAfterAKeyThenPoll, Script().Type("x").Key(PcKey::F1));
+  EXPECT_EQ(early.outcome.status, 3);
+  EXPECT_EQ(endings, 0);
+  const auto late = RunScripted(ArmAfterAKeyThenPoll, Script().Type("x").AtStep(50).Key(PcKey::F1));
+  EXPECT_EQ(late.outcome.status, 0);
+  EXPECT_EQ(endings, 1);
 }
 
 void NumberLines() {
