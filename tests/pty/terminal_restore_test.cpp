@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{SIGSEGV, true}, SignalCase{SIGBUS, true},
                       SignalCase{SIGFPE, true}, SignalCase{SIGILL, true},
                       SignalCase{SIGABRT, true}),
-    [](const auto& info) { return std::string(sigabbrev_np(info.param.signal)); });
+    [](const auto& test) { return std::string(sigabbrev_np(test.param.signal)); });
 
 TEST(TerminalRestore, NormalEndAndFatalErrorRestoreAndLeaveTheMessageInTheShell) {
   {
