@@ -239,5 +239,45 @@ TEST(WaitForAnyKey, ShowsThePromptWhileWaiting) {
   EXPECT_EQ(s.CursorColumn(), 57);
 }
 
+// The fixture form itself: what is written reads back the same, and a difference is named
+// by its cell.
+TEST(ScreenFixture, RoundTripsAndNamesDifferences) {
+  using varn::testing::DiffImages;
+  using varn::testing::FormatFixture;
+  using varn::testing::ParseFixture;
+  using varn::testing::ScreenImage;
+  ScreenImage image;
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column)
+      image.At(row, column) = {static_cast<uint8_t>((row * 80 + column) % 255 + 1),
+                               static_cast<uint8_t>((row + column) % 80)};
+  image.cursorRow = 22;
+  image.cursorColumn = 81;
+  image.attribute = console::MakeAttribute(0, 14);
+
+  std::string error;
+  std::vector<std::string> comments;
+  const auto back = ParseFixture(FormatFixture(image, {"every byte but 0"}), &error, &comments);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(DiffImages(image, *back), std::vector<std::string>{});
+  EXPECT_EQ(comments, std::vector<std::string>{"every byte but 0"});
+
+  ScreenImage changed = image;
+  changed.At(3, 12).ch = 'B';
+  changed.At(3, 12).attr = console::MakeAttribute(14, 1);
+  changed.cursorColumn = 80;
+  const auto diffs = DiffImages(image, changed);
+  ASSERT_EQ(diffs.size(), 2u);
+  EXPECT_NE(diffs[0].find("row 3 col 12: expected"), std::string::npos) << diffs[0];
+  EXPECT_NE(diffs[0].find("actual 'B' (0x42) 14 on 1"), std::string::npos) << diffs[0];
+  EXPECT_NE(diffs[1].find("cursor"), std::string::npos);
+
+  image.At(1, 80).ch = 'Z';
+  std::string text = FormatFixture(image, {});
+  text.erase(text.find("|\n", text.find("glyphs")) - 1, 1);  // a glyph row one short
+  EXPECT_FALSE(ParseFixture(text, &error));
+  EXPECT_NE(error.find("80 glyphs"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace varncfg

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "console/cp437.hpp"
 
@@ -30,7 +31,9 @@ constexpr PreferredCode kPreferred[] = {
     {'.', 15, 1}, {'y', 14, 1}, {'g', 10, 1}, {'R', 15, 4}, {'p', 0, 6},
     {'w', 1, 7},  {'c', 15, 3}, {'_', 7, 0},  {'r', 14, 4},
 };
-constexpr std::string_view kSpareCodes = "abdefhijklmnoqstuvxzABCDEFGHIJKLMNOPQSTUVWXYZ0123456789";
+// Never '#' (a legend line would read as a comment) nor '|' (the row bars).
+constexpr std::string_view kSpareCodes =
+    "abdefhijklmnoqstuvxzABCDEFGHIJKLMNOPQSTUVWXYZ0123456789!\"$%&'()*+,-/:;<=>?@[\\]^`{}~";
 
 std::string PairText(uint8_t attr) {
   return std::to_string(console::Foreground(attr)) + " on " +
@@ -128,7 +131,10 @@ std::string FormatFixture(const ScreenImage& image, const std::vector<std::strin
     char code = 0;
     for (const PreferredCode& p : kPreferred)
       if (console::MakeAttribute(p.foreground, p.background) == cell.attr) code = p.code;
-    if (code == 0) code = spare < kSpareCodes.size() ? kSpareCodes[spare++] : '?';
+    if (code == 0) {
+      if (spare == kSpareCodes.size()) throw std::runtime_error("too many colour pairs for a fixture");
+      code = kSpareCodes[spare++];
+    }
     codes[cell.attr] = code;
     order.push_back(cell.attr);
   }
