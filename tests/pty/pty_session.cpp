@@ -116,6 +116,7 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
     ::setenv("TERM", options_.term.c_str(), 1);
     ::unsetenv("COLORTERM");
     for (const std::string& entry : options_.environment) ::putenv(const_cast<char*>(entry.c_str()));
+    if (options_.ignoreHangup) ::signal(SIGHUP, SIG_IGN);
     if (options_.asJob) RunAsJob(program);
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
@@ -167,8 +168,20 @@ void PtySession::Take(std::string_view bytes) {
   Send(answers);
 }
 
+void PtySession::HangUp() {
+  ::close(master_);
+  master_ = -1;
+}
+
 void PtySession::Pump(int ms) {
   const auto start = Clock::now();
+  if (master_ < 0) {
+    for (; !status_ && MsSince(start) < ms; ::usleep(2000)) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    }
+    return;
+  }
   for (;;) {
     char buffer[8192];
     const ssize_t n = ::read(master_, buffer, sizeof buffer);

@@ -27,6 +27,7 @@ struct PtyOptions {
   // Run as a shell runs a job: in its own foreground process group under a session leader
   // that waits for it, so that job-control stops take effect.
   bool asJob = false;
+  bool ignoreHangup = false;  // started with SIGHUP ignored, as nohup does
 };
 
 // The terminal settings a shell leaves before it starts a program.
@@ -49,6 +50,8 @@ class PtySession {
   bool WaitForText(std::string_view utf8, int timeoutMs = 5000);
   void Resize(int columns, int rows);
   void Signal(int sig);
+  // Closes the terminal's master side: the program's terminal hangs up.
+  void HangUp();
   // The wait status once the program has ended, or nothing after `timeoutMs`.
   std::optional<int> WaitExit(int timeoutMs = 5000);
 

@@ -186,6 +186,19 @@ TEST(TerminalRestore, CtrlZRestoresWhileStoppedAndRedrawsOnContinue) {
   ExpectRestored(session);
 }
 
+TEST(TerminalRestore, AHangUpEndsTheRunEvenWithSighupIgnored) {
+  PtyOptions options;
+  options.ignoreHangup = true;
+  PtySession session(KEYECHO_PATH, options);
+  ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+  session.HangUp();
+  // The terminal is gone: the program notices at its next wait instead of spinning on it.
+  const auto status = session.WaitExit(3000);
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSIGNALED(*status));
+  EXPECT_EQ(WTERMSIG(*status), SIGHUP);
+}
+
 TEST(TerminalRestore, RefusesWithoutATerminal) {
   // Standard input not a terminal.
   {

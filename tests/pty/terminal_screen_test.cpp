@@ -2,7 +2,11 @@
 // colours of the screen model, across resizes, a too-small terminal and true colour.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
 
 #include "config/varncfg.hpp"
 #include "console/cp437.hpp"
@@ -158,6 +162,102 @@ TEST(TerminalScreen, SynchronizedOutputWrapsEveryFrame) {
     EXPECT_EQ(out.find("\x1b[?2026h", at + 1) < end, false);
   }
   EXPECT_GE(frames, 2u);
+}
+
+}  // namespace
+}  // namespace pty_test
+
+namespace pty_test {
+namespace {
+
+using console::PcKey;
+using console::testing::Script;
+
+// Types each key as its own burst, letting the program take it before the next.
+void TypeKeys(PtySession& session, const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    session.Send(key);
+    session.Pump(25);
+  }
+}
+
+std::string ConfigFile(const std::vector<int>& scans, int tolerance) {
+  std::string bytes;
+  for (int scan : scans) bytes += static_cast<char>(scan + 128);
+  bytes += static_cast<char>(tolerance);
+  return bytes + "\r\n";
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::string bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[256];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+struct FullRun {
+  const char* name;
+  std::vector<std::string> keys;  // as the terminal sends them, up to the closing screen
+  Script model;                   // the same keystrokes for the in-process run
+  std::string file;
+};
+
+TEST(TerminalScreen, WholeRunsWithTerminalKeysWriteTheFileAndShowTheModelsScreens) {
+  const FullRun runs[] = {
+      {"defaults", {" ", " ", "n", "n", "3", "\r"}, Script().Type("  nn3\r"),
+       ConfigFile({4, 0, 9, 0, 6, 4, 7, 4, 5, 4, 49, 70}, 3)},
+      {"every slot reassigned",
+       {" ", " ", "y", "a", "B", "\x03", "\x1b" "d", "7", "/", "\x1bOP", "\x1b[21~", "\t",
+        "\x1b[24~", "n", "y", "\x1b" "m", "\x1b[2~", "n", "7", "\r"},
+       Script()
+           .Type("  ya")
+           .Key(PcKey::B, console::kShift)
+           .Key(PcKey::C, console::kCtrl)
+           .Key(PcKey::D, console::kAlt)
+           .Type("7/")
+           .Key(PcKey::F1)
+           .Key(PcKey::F10)
+           .Key(PcKey::Tab)
+           .Key(PcKey::F12)
+           .Type("ny")
+           .Key(PcKey::M, console::kAlt)
+           .Key(PcKey::Insert)
+           .Type("n7\r"),
+       ConfigFile({30, 48, 46, 32, 8, 53, 59, 68, 15, 0, 50, 82}, 7)},
+  };
+  for (const FullRun& run : runs) {
+    SCOPED_TRACE(run.name);
+    PtySession session(VARNCFG_PATH);
+    ASSERT_TRUE(session.WaitForText("Press Any Key To Continue"));
+    TypeKeys(session, run.keys);
+    // The closing screen, cell for cell as the in-process run with the same keys has it.
+    const auto model = console::testing::RunScripted(varncfg::RunVarncfg, run.model);
+    ASSERT_TRUE(model.ranOut) << model.ranOutWhere;
+    EXPECT_TRUE(session.WaitUntil([&] { return ShowsScreen(session.View(), model.outcome.screen); }))
+        << ShowsScreen(session.View(), model.outcome.screen).message();
+    EXPECT_EQ(model.files.size(), 1u) << "the file is written while the closing screen shows";
+    session.Send("x");
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(ReadWholeFile(session.Directory() + "/VARN_FAL.CFG"), run.file);
+  }
+}
+
+TEST(TerminalScreen, ScrollLockFromAKittyTerminalIsAssignable) {
+  PtyOptions options;
+  options.kittyKeyboard = true;
+  PtySession session(VARNCFG_PATH, options);
+  ASSERT_TRUE(session.WaitForText("Press Any Key To Continue"));
+  // Space, space, y, then Scroll Lock for the first hat slot, all as kitty key reports.
+  TypeKeys(session, {"\x1b[32u", "\x1b[32u", "\x1b[121u", "\x1b[57359u"});
+  const VtermView& view = session.View();
+  EXPECT_TRUE(session.WaitUntil([&] {
+    return view.At(16, 11).ch == U'S' && view.At(16, 12).ch == U'/' && view.At(16, 13).ch == U'L';
+  })) << view.Text();
 }
 
 }  // namespace
