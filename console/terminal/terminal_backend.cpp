@@ -60,6 +60,9 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes)
                    deviceAttributesSeen_ = true;
                }) {
   UpdateSize();
+  // The program's first steps draw its first screen; showing the blank one before it would
+  // only flash.
+  lastFrame_ = Clock::now();
 }
 
 TerminalBackend::Answers TerminalBackend::QueryTerminal() {
