@@ -18,11 +18,15 @@ void WriteConfigFile() {
   CloseFile();
 }
 
-void RunVarncfg() {
+void EnterProgram() {
   SetColours(15, 1);
   ClearScreen();
   SelectBiosDataArea();
   LoadTables();
+}
+
+void RunVarncfg() {
+  EnterProgram();
   ShowTitleScreen();
   WaitForAnyKey();
   ShowHatIntroduction();

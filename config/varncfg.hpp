@@ -10,6 +10,9 @@ namespace varncfg {
 
 // Program entry: the whole fixed sequence from the blue screen to the last key.
 void RunVarncfg();
+// Its opening: the screen bright white on blue and cleared, the BIOS data area selected, the
+// tables loaded. Every stage runs from the state this leaves.
+void EnterProgram();
 void WriteConfigFile();
 
 // Frames, pauses and the information screens.

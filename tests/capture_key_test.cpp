@@ -8,9 +8,12 @@
 #include "config/varncfg.hpp"
 #include "console/screen.hpp"
 #include "console/testing/scripted.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace varncfg {
 namespace {
+
+using varn::testing::CellText;
 
 using console::PcKey;
 using console::testing::RunScripted;
@@ -23,12 +26,6 @@ constexpr uint8_t kCallerAttr = console::MakeAttribute(7, 2);
 constexpr uint8_t kRefusalAttr = console::MakeAttribute(0, 14);
 constexpr uint8_t kBaseAttr = console::MakeAttribute(15, 1);
 
-std::string RowText(const console::Screen& s, int row, int from, int to) {
-  std::string out;
-  for (int c = from; c <= to; ++c) out += static_cast<char>(s.At(row, c).ch);
-  return out;
-}
-
 // What the test program saw.
 std::vector<KeyAssignment> captured;
 std::vector<uint8_t> shiftAfter;
@@ -39,10 +36,7 @@ bool scrollLockAtStart = false;
 // "blanked".
 void CaptureProgram() {
   using namespace console;
-  SetColours(15, 1);
-  ClearScreen();
-  SelectBiosDataArea();
-  LoadTables();
+  EnterProgram();
   SetColours(7, 2);
   MoveCursor(25, 1);
   WriteText(RepeatChar(80, 'x'));
@@ -131,7 +125,7 @@ void ExpectStatus(const ScriptedRun& run, Status status) {
   const console::Screen& s = run.outcome.screen;
   EXPECT_EQ(s.At(25, 9), (console::Cell{'x', kCallerAttr}));
   EXPECT_EQ(s.At(25, 70), (console::Cell{'x', kCallerAttr}));
-  const std::string text = RowText(s, 25, 10, 69);
+  const std::string text = CellText(s, 25, 10, 69);
   switch (status) {
     case Status::Untouched:
       EXPECT_EQ(text, std::string(60, 'x'));

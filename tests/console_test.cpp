@@ -8,18 +8,15 @@
 
 #include "console/bios_data_area.hpp"
 #include "console/testing/scripted.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace console {
 namespace {
 
+using varn::testing::CellText;
+
 using testing::RunScripted;
 using testing::Script;
-
-std::string RowText(const Screen& s, int row, int from = 1, int to = kColumns) {
-  std::string out;
-  for (int c = from; c <= to; ++c) out += static_cast<char>(s.At(row, c).ch);
-  return out;
-}
 
 // What the test programs below report back.
 std::vector<Text> polled;
@@ -79,7 +76,7 @@ TEST(ReadIntegerLine, RefusedLinesAreAnsweredBelowTheInputRow) {
     for (const auto& [row, text] : c.rows) {
       std::string padded = text;
       padded.resize(20, ' ');
-      EXPECT_EQ(RowText(run.outcome.screen, row, 1, 20), padded) << "row " << row;
+      EXPECT_EQ(CellText(run.outcome.screen, row, 1, 20), padded) << "row " << row;
     }
   }
 }
@@ -88,7 +85,7 @@ TEST(ReadIntegerLine, BackspaceAndEscEditTheLine) {
   const auto run = RunScripted(ReadOneNumber, Script().Type("19\b2\x1b").Type("1\b5\r"));
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
   EXPECT_EQ(numberRead, 5);
-  EXPECT_EQ(RowText(run.outcome.screen, 20, 34, 40), "? 5    ");
+  EXPECT_EQ(CellText(run.outcome.screen, 20, 34, 40), "? 5    ");
 }
 
 TEST(ReadIntegerLine, CtrlCBreaksWithAFailureStatus) {
@@ -96,8 +93,8 @@ TEST(ReadIntegerLine, CtrlCBreaksWithAFailureStatus) {
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
   EXPECT_EQ(run.outcome.status, 1);
   EXPECT_EQ(run.outcome.fatalMessage, "*Break*");
-  EXPECT_EQ(RowText(run.outcome.screen, 20, 34, 44), "? 1*Break* ");
-  EXPECT_EQ(RowText(run.outcome.screen, 21, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(CellText(run.outcome.screen, 20, 34, 44), "? 1*Break* ");
+  EXPECT_EQ(CellText(run.outcome.screen, 21, 1, 31), "Hit any key to return to system");
 }
 
 void BadCursor() {
@@ -111,8 +108,8 @@ TEST(FatalError, NamesTheFailureAndTheProgramAndWaitsForAKey) {
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
   EXPECT_EQ(run.outcome.status, 1);
   EXPECT_EQ(run.keysLeft, 0u);
-  EXPECT_EQ(RowText(run.outcome.screen, 2, 1, 61), "Illegal function call in module VARNCFG  at address 0000:0002");
-  EXPECT_EQ(RowText(run.outcome.screen, 4, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(CellText(run.outcome.screen, 2, 1, 61), "Illegal function call in module VARNCFG  at address 0000:0002");
+  EXPECT_EQ(CellText(run.outcome.screen, 4, 1, 31), "Hit any key to return to system");
   EXPECT_EQ(run.outcome.fatalMessage.rfind("Illegal function call in module VARNCFG  at address ", 0), 0u);
 }
 
@@ -179,9 +176,9 @@ void NumberLines() {
 
 TEST(WriteNumberLine, BlankOrMinusDigitsBlankThenLineEnd) {
   const auto run = RunScripted(NumberLines, Script());
-  EXPECT_EQ(RowText(run.outcome.screen, 1, 1, 4), " 3  ");
-  EXPECT_EQ(RowText(run.outcome.screen, 2, 1, 5), "-12  ");
-  EXPECT_EQ(RowText(run.outcome.screen, 3, 1, 3), " 0 ");
+  EXPECT_EQ(CellText(run.outcome.screen, 1, 1, 4), " 3  ");
+  EXPECT_EQ(CellText(run.outcome.screen, 2, 1, 5), "-12  ");
+  EXPECT_EQ(CellText(run.outcome.screen, 3, 1, 3), " 0 ");
   EXPECT_EQ(run.outcome.screen.CursorRow(), 4);
 }
 

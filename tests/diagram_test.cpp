@@ -18,16 +18,9 @@ using varn::testing::CellText;
 using varn::testing::ColoursAre;
 using varn::testing::MatchesFixture;
 
-void EnterLikeTheProgram() {
-  console::SetColours(15, 1);
-  console::ClearScreen();
-  console::SelectBiosDataArea();
-  LoadTables();
-}
-
 console::Screen HatDiagramAfterIntroduction() {
   const ScriptedRun run = RunScripted([] {
-    EnterLikeTheProgram();
+    EnterProgram();
     ShowHatIntroduction();
     DrawHatDiagram();
   }, Script().Key(PcKey::Space));
@@ -85,7 +78,7 @@ TEST(HatDiagram, LinesAndTheirColours) {
 // changes and row 24 does not scroll.
 TEST(HatDiagram, FirstBlanksTakeTheCallersColoursAndNothingScrolls) {
   const ScriptedRun run = RunScripted([] {
-    EnterLikeTheProgram();
+    EnterProgram();
     console::SetColours(7, 2);
     console::MoveCursor(1, 1);
     console::WriteText("top");
@@ -108,7 +101,7 @@ TEST(HatDiagram, FirstBlanksTakeTheCallersColoursAndNothingScrolls) {
 int16_t highlightSlot = 0;  // 0: plain caps only
 
 void ButtonCaps() {
-  EnterLikeTheProgram();
+  EnterProgram();
   ShowButtonsIntroduction();
   DrawButtonCap(3, 0, 1, 7);
   DrawButtonCap(4, 5, 1, 7);
@@ -147,7 +140,7 @@ TEST(ButtonCaps, PlainAndHighlightedMatchTheirFixtures) {
 
 TEST(ButtonCaps, ShowTheSlotsLabelAsStored) {
   const ScriptedRun run = RunScripted([] {
-    EnterLikeTheProgram();
+    EnterProgram();
     AssignmentSlots[11] = NullKey();
     AssignmentSlots[12] = ScrollLockKey();
     DrawButtonCap(3, 0, 15, 3);

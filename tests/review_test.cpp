@@ -8,9 +8,12 @@
 #include "config/varncfg.hpp"
 #include "console/screen.hpp"
 #include "console/testing/scripted.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace varncfg {
 namespace {
+
+using varn::testing::CellText;
 
 using console::PcKey;
 using console::testing::RunScripted;
@@ -24,12 +27,6 @@ constexpr uint8_t kCyanAttr = console::MakeAttribute(15, 3);
 constexpr uint8_t kPlainCapAttr = console::MakeAttribute(1, 7);
 constexpr uint8_t kDiagramLabelAttr = console::MakeAttribute(14, 1);
 
-std::string RowText(const console::Screen& s, int row, int from, int to) {
-  std::string out;
-  for (int c = from; c <= to; ++c) out += static_cast<char>(s.At(row, c).ch);
-  return out;
-}
-
 // Read after a run has loaded the tables; loading here would reset the slots under test.
 KeyAssignment Key(int catalogueRow) { return KeyCatalogue[catalogueRow]; }
 
@@ -38,10 +35,7 @@ constexpr int kLettersAtoJ[10] = {36, 37, 38, 39, 40, 41, 42, 43, 44, 45};
 
 void StartProgram() {
   using namespace console;
-  SetColours(15, 1);
-  ClearScreen();
-  SelectBiosDataArea();
-  LoadTables();
+  EnterProgram();
 }
 
 LabelPositionTable positionsUsed;
@@ -59,7 +53,7 @@ ScriptedRun EditHat(const Script& script, const LabelPositionTable* positions = 
 
 void ExpectLabel(const console::Screen& s, const ScreenPosition& at, const std::string& label,
                  uint8_t attr) {
-  EXPECT_EQ(RowText(s, at.row, at.column, at.column + 2), label)
+  EXPECT_EQ(CellText(s, at.row, at.column, at.column + 2), label)
       << "at " << at.row << "," << at.column << "\n" << ScreenText(s);
   for (int c = at.column; c <= at.column + 2; ++c) EXPECT_EQ(s.At(at.row, c).attr, attr);
 }
@@ -85,8 +79,8 @@ TEST(EditHatSlots, HighlightsTheLabelWhoseKeyIsWantedAndRewritesEachCapturedOneI
       }
     }
     const int prompt = waiting <= 10 ? waiting : 10;  // the last prompt stays after the pass
-    EXPECT_EQ(RowText(s, 19, 31, 68), SlotPrompts[prompt].first);
-    EXPECT_EQ(RowText(s, 20, 31, 68), SlotPrompts[prompt].second);
+    EXPECT_EQ(CellText(s, 19, 31, 68), SlotPrompts[prompt].first);
+    EXPECT_EQ(CellText(s, 20, 31, 68), SlotPrompts[prompt].second);
     EXPECT_EQ(s.At(19, 31).attr, kRedAttr);
     EXPECT_EQ(s.At(20, 68).attr, kRedAttr);
     if (waiting == 11) {
@@ -104,7 +98,7 @@ TEST(EditHatSlots, WritesTheLabelsWhereThePositionsHandedToItSay) {
   for (int slot = 1; slot <= kHatSlots; ++slot) {
     SCOPED_TRACE(slot);
     ExpectLabel(run.outcome.screen, elsewhere[slot], Key(kLettersAtoJ[slot - 1]).Label, kBlueAttr);
-    EXPECT_EQ(RowText(run.outcome.screen, LabelPositions[slot].row, LabelPositions[slot].column,
+    EXPECT_EQ(CellText(run.outcome.screen, LabelPositions[slot].row, LabelPositions[slot].column,
                       LabelPositions[slot].column + 2),
               "   ");
   }
@@ -150,7 +144,7 @@ TEST(ReviewHat, OnlyYesStartsAPassAndTheQuestionFollowsEveryPass) {
       if (passed) {
         ExpectLabel(run.outcome.screen, at, expected.Label, kBlueAttr);
       } else {
-        EXPECT_EQ(RowText(run.outcome.screen, at.row, at.column, at.column + 2), expected.Label);
+        EXPECT_EQ(CellText(run.outcome.screen, at.row, at.column, at.column + 2), expected.Label);
         EXPECT_EQ(run.outcome.screen.At(at.row, at.column).attr, kDiagramLabelAttr);
       }
     }
@@ -164,10 +158,10 @@ TEST(ReviewHat, AfterAPassTheQuestionCoversThePromptAndASecondPassHighlightsAgai
     const auto run = RunScripted(ReviewHatProgram, Script().Type("y").Type("abcdefghij"));
     ASSERT_TRUE(run.ranOut);
     const console::Screen& s = run.outcome.screen;
-    EXPECT_EQ(RowText(s, 18, 31, 68), ReviewCaptions[5]);
-    EXPECT_EQ(RowText(s, 19, 31, 68), ReviewCaptions[6]);
-    EXPECT_EQ(RowText(s, 20, 31, 68), ReviewCaptions[7]);
-    EXPECT_EQ(RowText(s, 21, 31, 68), "     MAKE OTHER SELECTIONS (Y/N)      ");
+    EXPECT_EQ(CellText(s, 18, 31, 68), ReviewCaptions[5]);
+    EXPECT_EQ(CellText(s, 19, 31, 68), ReviewCaptions[6]);
+    EXPECT_EQ(CellText(s, 20, 31, 68), ReviewCaptions[7]);
+    EXPECT_EQ(CellText(s, 21, 31, 68), "     MAKE OTHER SELECTIONS (Y/N)      ");
   }
   {
     const auto run = RunScripted(ReviewHatProgram, Script().Type("y").Type("abcdefghij").Type("y").Type("q"));
@@ -176,14 +170,14 @@ TEST(ReviewHat, AfterAPassTheQuestionCoversThePromptAndASecondPassHighlightsAgai
     ExpectLabel(s, LabelPositions[1], " Q ", kBlueAttr);
     ExpectLabel(s, LabelPositions[2], " B ", kRedAttr);  // last pass's key, highlighted again
     ExpectLabel(s, LabelPositions[3], " C ", kBlueAttr);
-    EXPECT_EQ(RowText(s, 19, 31, 68), SlotPrompts[2].first);
+    EXPECT_EQ(CellText(s, 19, 31, 68), SlotPrompts[2].first);
   }
 }
 
 // Buttons: caption row rowOffset+15, cap rows +16..+18 from column 10, label in columns 12..14.
 void ExpectCap(const console::Screen& s, int rowOffset, const std::string& label, uint8_t attr) {
   SCOPED_TRACE(rowOffset == 0 ? "BUTTON #3" : "BUTTON #4");
-  EXPECT_EQ(RowText(s, rowOffset + 17, 12, 14), label) << ScreenText(s);
+  EXPECT_EQ(CellText(s, rowOffset + 17, 12, 14), label) << ScreenText(s);
   for (int row = rowOffset + 16; row <= rowOffset + 18; ++row)
     for (int c = 10; c <= 16; ++c) EXPECT_EQ(s.At(row, c).attr, attr) << row << "," << c;
   EXPECT_EQ(s.At(rowOffset + 15, 9).attr, kBlueAttr);
@@ -239,8 +233,8 @@ TEST(ReviewButtons, CapsShowEachStageInItsColours) {
       EXPECT_EQ(AssignmentSlots[12].Label, c.cap4);
     }
     if (c.promptSlot != 0) {
-      EXPECT_EQ(RowText(s, 19, 30, 67), SlotPrompts[c.promptSlot].first);
-      EXPECT_EQ(RowText(s, 20, 29, 68), std::string(40, ' '));
+      EXPECT_EQ(CellText(s, 19, 30, 67), SlotPrompts[c.promptSlot].first);
+      EXPECT_EQ(CellText(s, 20, 29, 68), std::string(40, ' '));
       EXPECT_EQ(s.At(19, 30).attr, kRedAttr);
     }
     for (int slot = 1; slot <= kHatSlots; ++slot) EXPECT_EQ(AssignmentSlots[slot], DefaultAssignments()[slot]);
@@ -251,9 +245,9 @@ TEST(ReviewButtons, AsksAgainAfterEveryPassOverTheLastPrompt) {
   const auto run = ReviewButtonsWith(Script().Type("y").Type("ab"));
   ASSERT_TRUE(run.ranOut);
   const console::Screen& s = run.outcome.screen;
-  EXPECT_EQ(RowText(s, 18, 30, 68), " " + ReviewCaptions[5]);
-  EXPECT_EQ(RowText(s, 19, 30, 68), " " + ReviewCaptions[6]);  // column 30: the prompt's blank
-  EXPECT_EQ(RowText(s, 21, 31, 68), "     MAKE OTHER SELECTIONS (Y/N)      ");
+  EXPECT_EQ(CellText(s, 18, 30, 68), " " + ReviewCaptions[5]);
+  EXPECT_EQ(CellText(s, 19, 30, 68), " " + ReviewCaptions[6]);  // column 30: the prompt's blank
+  EXPECT_EQ(CellText(s, 21, 31, 68), "     MAKE OTHER SELECTIONS (Y/N)      ");
 }
 
 TEST(ReviewButtons, UsesThePromptsAndCaptionsHandedToIt) {
@@ -266,17 +260,17 @@ TEST(ReviewButtons, UsesThePromptsAndCaptionsHandedToIt) {
   {
     const auto run = RunScripted(ReviewButtonsProgram, Script());
     ASSERT_TRUE(run.ranOut);
-    EXPECT_EQ(RowText(run.outcome.screen, 21, 31, 68), captionsUsed[12]);
+    EXPECT_EQ(CellText(run.outcome.screen, 21, 31, 68), captionsUsed[12]);
   }
   {
     const auto run = RunScripted(ReviewButtonsProgram, Script().Type("y"));
     ASSERT_TRUE(run.ranOut);
-    EXPECT_EQ(RowText(run.outcome.screen, 19, 30, 67), promptsUsed[11].first);
+    EXPECT_EQ(CellText(run.outcome.screen, 19, 30, 67), promptsUsed[11].first);
   }
   {
     const auto run = RunScripted(ReviewButtonsProgram, Script().Type("y").Type("ab"));
     ASSERT_TRUE(run.ranOut);
-    EXPECT_EQ(RowText(run.outcome.screen, 21, 31, 68), captionsUsed[8]);
+    EXPECT_EQ(CellText(run.outcome.screen, 21, 31, 68), captionsUsed[8]);
   }
 }
 

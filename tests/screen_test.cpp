@@ -1,4 +1,5 @@
 #include "console/screen.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,28 +8,24 @@
 namespace console {
 namespace {
 
-std::string RowText(const Screen& s, int row, int from = 1, int to = kColumns) {
-  std::string out;
-  for (int c = from; c <= to; ++c) out += static_cast<char>(s.At(row, c).ch);
-  return out;
-}
+using varn::testing::CellText;
 
 TEST(Screen, WriteThatDoesNotFitStartsANewLineUnlessInColumnOne) {
   Screen s;
   s.MoveCursor(3, 75);
   s.Write("123456");  // 6 cells, only 6 left from column 75: fits
-  EXPECT_EQ(RowText(s, 3, 75, 80), "123456");
+  EXPECT_EQ(CellText(s, 3, 75, 80), "123456");
   EXPECT_EQ(s.CursorColumn(), 81);
   s.Write("x");  // nothing left on the row
   EXPECT_EQ(s.At(4, 1).ch, 'x');
   s.MoveCursor(5, 76);
   s.Write("abcdef");  // does not fit: moves to the next row first
-  EXPECT_EQ(RowText(s, 5, 76, 80), "     ");
-  EXPECT_EQ(RowText(s, 6, 1, 6), "abcdef");
+  EXPECT_EQ(CellText(s, 5, 76, 80), "     ");
+  EXPECT_EQ(CellText(s, 6, 1, 6), "abcdef");
   s.MoveCursor(7, 1);
   s.Write(std::string(85, 'z'));  // from column 1 it just runs on
-  EXPECT_EQ(RowText(s, 7), std::string(80, 'z'));
-  EXPECT_EQ(RowText(s, 8, 1, 5), "zzzzz");
+  EXPECT_EQ(CellText(s, 7), std::string(80, 'z'));
+  EXPECT_EQ(CellText(s, 8, 1, 5), "zzzzz");
   EXPECT_EQ(s.CursorRow(), 8);
   EXPECT_EQ(s.CursorColumn(), 6);
 }
@@ -57,7 +54,7 @@ TEST(Screen, LineEndOnRows24And25ScrollsTheTextWindowOnly) {
     EXPECT_EQ(s.At(25, 1).ch, 'Y');  // row 25 never moves
     if (c.scrolls) {
       EXPECT_EQ(s.At(23, 1).ch, 'X');
-      EXPECT_EQ(RowText(s, 24), std::string(80, ' '));
+      EXPECT_EQ(CellText(s, 24), std::string(80, ' '));
       EXPECT_EQ(s.At(24, 40).attr, MakeAttribute(14, 4));  // new row in the current colours
     }
   }

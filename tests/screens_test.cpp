@@ -20,17 +20,9 @@ using varn::testing::CellText;
 using varn::testing::ColoursAre;
 using varn::testing::MatchesFixture;
 
-// The state the entry sequence leaves before its first stage.
-void EnterLikeTheProgram() {
-  console::SetColours(15, 1);
-  console::ClearScreen();
-  console::SelectBiosDataArea();
-  LoadTables();
-}
-
 void (*stage)() = nullptr;
 void RunStage() {
-  EnterLikeTheProgram();
+  EnterProgram();
   stage();
 }
 
@@ -177,7 +169,7 @@ TEST(Frames, BlankTheirInteriorAndLeaveTheRestAlone) {
 
 // Row 25 is filled with 'x' in 7 on 2, so "blanked" and "never written" can be told apart.
 void FillStatusRowThenWait() {
-  EnterLikeTheProgram();
+  EnterProgram();
   console::SetColours(7, 2);
   console::MoveCursor(25, 1);
   console::WriteText(console::RepeatChar(80, 'x'));
@@ -216,7 +208,7 @@ TEST(WaitForAnyKey, WhichKeysEndTheWait) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ScriptedRun run = RunScripted([] {
-      EnterLikeTheProgram();
+      EnterProgram();
       WaitForAnyKey();
       console::EndProgram(0);
     }, c.script);
@@ -227,7 +219,7 @@ TEST(WaitForAnyKey, WhichKeysEndTheWait) {
 
 TEST(WaitForAnyKey, ShowsThePromptWhileWaiting) {
   const ScriptedRun run = RunScripted([] {
-    EnterLikeTheProgram();
+    EnterProgram();
     WaitForAnyKey();
   }, Script());
   ASSERT_TRUE(run.ranOut);

@@ -7,9 +7,12 @@
 #include "config/varncfg.hpp"
 #include "console/screen.hpp"
 #include "console/testing/scripted.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace varncfg {
 namespace {
+
+using varn::testing::CellText;
 
 using console::testing::RunScripted;
 using console::testing::Script;
@@ -21,18 +24,9 @@ constexpr uint8_t kBlueAttr = console::MakeAttribute(15, 1);
 constexpr uint8_t kRedAttr = console::MakeAttribute(15, 4);
 constexpr uint8_t kMessageAttr = console::MakeAttribute(0, 14);
 
-std::string RowText(const console::Screen& s, int row, int from, int to) {
-  std::string out;
-  for (int c = from; c <= to; ++c) out += static_cast<char>(s.At(row, c).ch);
-  return out;
-}
-
 void ToleranceProgram() {
   using namespace console;
-  SetColours(15, 1);
-  ClearScreen();
-  SelectBiosDataArea();
-  LoadTables();
+  EnterProgram();
   EnterTolerance();
   EndProgram(0);
 }
@@ -56,9 +50,9 @@ TEST(EnterTolerance, TakesWholeNumbersThreeToFifteenAfterRounding) {
     ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
     EXPECT_EQ(AssignmentSlots.Tolerance, c.tolerance);
     const console::Screen& s = run.outcome.screen;
-    EXPECT_EQ(RowText(s, 19, 34, 64), "Please enter a TOLERANCE value.");
+    EXPECT_EQ(CellText(s, 19, 34, 64), "Please enter a TOLERANCE value.");
     EXPECT_EQ(s.At(19, 34).attr, kRedAttr);
-    EXPECT_EQ(RowText(s, 25, 16, 63), std::string(48, ' '));
+    EXPECT_EQ(CellText(s, 25, 16, 63), std::string(48, ' '));
     EXPECT_EQ(s.At(25, 16).attr, kBlueAttr);
     EXPECT_EQ(s.At(25, 63).attr, kBlueAttr);
     EXPECT_EQ(s.Attribute(), kRedAttr);
@@ -75,14 +69,14 @@ TEST(EnterTolerance, RefusesNumbersOutsideTheRangeWithTheMessageAndAsksInAFreshF
     ASSERT_TRUE(run.ranOut);
     EXPECT_EQ(AssignmentSlots.Tolerance, 3);
     const console::Screen& s = run.outcome.screen;
-    EXPECT_EQ(RowText(s, 25, 16, 63), kRangeMessage) << ScreenText(s);
+    EXPECT_EQ(CellText(s, 25, 16, 63), kRangeMessage) << ScreenText(s);
     EXPECT_EQ(s.At(25, 16).attr, kMessageAttr);
     EXPECT_EQ(s.At(25, 63).attr, kMessageAttr);
     EXPECT_EQ(s.At(25, 15).attr, kBlueAttr);
-    EXPECT_EQ(RowText(s, 19, 34, 64), "Please enter a TOLERANCE value.");
+    EXPECT_EQ(CellText(s, 19, 34, 64), "Please enter a TOLERANCE value.");
     // The new frame blanked the last input; only the new "? " stands on the input row.
-    EXPECT_EQ(RowText(s, 20, 29, 68), std::string(5, ' ') + "? " + std::string(33, ' '));
-    EXPECT_EQ(RowText(s, 21, 1, 80).find_first_not_of(' '), 27u);  // only the frame, from column 28
+    EXPECT_EQ(CellText(s, 20, 29, 68), std::string(5, ' ') + "? " + std::string(33, ' '));
+    EXPECT_EQ(CellText(s, 21, 1, 80).find_first_not_of(' '), 27u);  // only the frame, from column 28
   }
 }
 
@@ -91,9 +85,9 @@ TEST(EnterTolerance, AfterRefusalsTheAcceptedNumberWipesTheMessage) {
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
   EXPECT_EQ(AssignmentSlots.Tolerance, 15);
   const console::Screen& s = run.outcome.screen;
-  EXPECT_EQ(RowText(s, 25, 16, 63), std::string(48, ' '));
+  EXPECT_EQ(CellText(s, 25, 16, 63), std::string(48, ' '));
   EXPECT_EQ(s.At(25, 16).attr, kBlueAttr);
-  EXPECT_EQ(RowText(s, 20, 34, 40), "? 15   ");
+  EXPECT_EQ(CellText(s, 20, 34, 40), "? 15   ");
 }
 
 TEST(EnterTolerance, LinesThatAreNoNumberAreAnsweredBelowTheFrameWithoutARedraw) {
@@ -111,14 +105,14 @@ TEST(EnterTolerance, LinesThatAreNoNumberAreAnsweredBelowTheFrameWithoutARedraw)
     const auto run = Enter(c.typed);
     ASSERT_TRUE(run.ranOut);
     const console::Screen& s = run.outcome.screen;
-    EXPECT_EQ(RowText(s, c.messageRow, 1, 15), "Redo from start") << ScreenText(s);
+    EXPECT_EQ(CellText(s, c.messageRow, 1, 15), "Redo from start") << ScreenText(s);
     if (c.overflowAbove != nullptr) {
-      EXPECT_EQ(RowText(s, c.messageRow - 1, 1, 8), c.overflowAbove);
+      EXPECT_EQ(CellText(s, c.messageRow - 1, 1, 8), c.overflowAbove);
     }
-    EXPECT_EQ(RowText(s, c.messageRow + 1, 1, 2), "? ");
+    EXPECT_EQ(CellText(s, c.messageRow + 1, 1, 2), "? ");
     // No range message, and the first line is still in the frame: it was not redrawn.
-    EXPECT_EQ(RowText(s, 25, 16, 63), std::string(48, ' '));
-    EXPECT_EQ(RowText(s, 20, 34, 36), "? " + std::string(1, c.typed[0]));
+    EXPECT_EQ(CellText(s, 25, 16, 63), std::string(48, ' '));
+    EXPECT_EQ(CellText(s, 20, 34, 36), "? " + std::string(1, c.typed[0]));
   }
   // Once a number comes back, it is taken as any other.
   const auto run = Enter("abc\r40000\r9\r");

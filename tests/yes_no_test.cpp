@@ -24,10 +24,7 @@ std::string answer;
 uint8_t shiftStateAfter = 0;
 
 void Ask() {
-  console::SetColours(15, 1);
-  console::ClearScreen();
-  console::SelectBiosDataArea();
-  LoadTables();
+  EnterProgram();
   DrawSmallFrame(15, 4);
   answer = "(none)";
   answer = AskYesNo(askedBlock, ReviewCaptions);

@@ -58,7 +58,8 @@ std::vector<std::string> DiffImages(const ScreenImage& expected, const ScreenIma
 
 // For explicit checks of key cells: the code page 437 bytes of row `row`, columns from..to,
 // and whether all those cells have the colours fg on bg.
-std::string CellText(const console::Screen& screen, int row, int from, int to);
+std::string CellText(const console::Screen& screen, int row, int from = 1,
+                     int to = console::kColumns);
 ::testing::AssertionResult ColoursAre(const console::Screen& screen, int row, int from, int to,
                                       int foreground, int background);
 
