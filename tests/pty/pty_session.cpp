@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -125,6 +127,10 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
 }
 
 PtySession::~PtySession() {
+  // A sanitizer build of the program reports on its terminal; no test may pass over that.
+  for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+    if (output_.find(report) != std::string::npos)
+      ADD_FAILURE() << "sanitizer report from the program:\n" << output_;
   if (!status_) {
     ::kill(pid_, SIGKILL);
     int status = 0;

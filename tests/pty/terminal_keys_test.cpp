@@ -157,6 +157,7 @@ TEST(TerminalKeys, KittyKeyboardScrollLockTogglesTheShiftStateBit) {
       {"kitty keypad Enter", "\x1b[57414u", "0D"},
       {"kitty F1", "\x1b[P", "00:3B"},
       {"kitty Alt+Enter", "\x1b[13;3u", "00:1C"},
+      {"kitty Shift alone stores nothing, the key after it does", "\x1b[57441;2u\x1b[97;2u", "41"},
   });
   echo.session().Send("Q");
   ASSERT_TRUE(echo.session().WaitExit());
