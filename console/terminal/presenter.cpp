@@ -84,6 +84,7 @@ void Presenter::SetSize(int columns, int rows) {
 void Presenter::Invalidate() {
   valid_ = false;
   messageShown_ = false;
+  cursorShown_.reset();  // whoever drew meanwhile may have shown or hidden it
 }
 
 void Presenter::SetPen(std::string& out, uint8_t attribute) {

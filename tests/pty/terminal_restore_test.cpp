@@ -165,8 +165,12 @@ TEST(TerminalRestore, ASignalWritesNoFileAndLeavesAnOldOneUntouched) {
 TEST(TerminalRestore, CtrlZRestoresWhileStoppedAndRedrawsOnContinue) {
   PtyOptions options;
   options.asJob = true;
+  options.synchronizedOutput = true;  // no cursor hiding around frames to cover a mistake
   PtySession session(KEYECHO_PATH, options);
   ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+  // At a number prompt, so that the cursor is shown.
+  session.Send("#");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.View().CursorVisible(); }));
   session.Send("\x1a");
   // Stopped: the terminal is the shell's again.
   ASSERT_TRUE(session.WaitUntil([&] {
@@ -175,12 +179,16 @@ TEST(TerminalRestore, CtrlZRestoresWhileStoppedAndRedrawsOnContinue) {
   ASSERT_TRUE(session.WaitUntil([&] { return ProcessState(session.Pid()) == 'T'; }));
 
   session.Signal(SIGCONT);
-  // The alternate screen is entered afresh (blank) and the program's screen drawn in full.
+  // The alternate screen is entered afresh (blank) and the program's screen drawn in full,
+  // the cursor shown again where the number is typed.
   ASSERT_TRUE(session.WaitUntil(
       [&] { return session.View().AltScreen() && session.View().Contains("KEYECHO READY"); }));
   EXPECT_FALSE(SameSettings(session.Settings(), Baseline()));
-  session.Send("a");
-  ASSERT_TRUE(session.WaitForText("000 K=61"));
+  EXPECT_TRUE(session.WaitUntil([&] { return session.View().CursorVisible(); }));
+  EXPECT_EQ(session.View().CursorRow(), 24);
+  EXPECT_EQ(session.View().CursorColumn(), 3);
+  session.Send("5\r");
+  ASSERT_TRUE(session.WaitForText("NUMBER 5"));
   session.Send("Q");
   ASSERT_TRUE(session.WaitExit());
   ExpectRestored(session);
