@@ -25,9 +25,13 @@ SYNC_QUERY, SYNC_REPLY = b"\x1b[?2026$p", b"\x1b[?2026;2$y"
 FRAME_END = b"\x1b[?2026l"
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / ticks  # utime, stime
+    try:  # nanoseconds on the CPU, where the kernel keeps scheduler statistics
+        with open(f"/proc/{pid}/schedstat") as f:
+            return int(f.read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / ticks  # utime, stime
 
 def start():
     workdir = tempfile.mkdtemp(prefix="varn-bench-")
@@ -100,8 +104,8 @@ pump(fd, w0 + seconds)
 cpu1, w1 = cpu_seconds(pid), time.monotonic()
 stop(pid, fd, workdir)
 share = 100 * (cpu1 - cpu0) / (w1 - w0)
-print(f"CPU while waiting at the title screen: {share:.2f}% of a core over {w1 - w0:.1f} s "
-      f"(goal below 0.5%, resolution {100 / ticks / (w1 - w0):.2f}%)")
+print(f"CPU while waiting at the title screen: {share:.3f}% of a core over {w1 - w0:.1f} s "
+      f"(goal below 0.5%)")
 PY
 
 json=$(mktemp)
