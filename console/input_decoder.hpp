@@ -35,7 +35,8 @@ class InputDecoder {
 
   void Add(uint8_t byte);
   void Add(std::string_view bytes);
-  // No more bytes came: a held lone Esc is an Esc key, a held partial sequence is dropped.
+  // No more bytes came: a held lone Esc is an Esc key, and a held Esc with one more byte
+  // ("ESC [" alone) is that key with Alt, so nothing typed is lost.
   void Timeout();
   // Bytes are held waiting for the rest of a sequence.
   bool Pending() const;
