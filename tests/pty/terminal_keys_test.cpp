@@ -170,3 +170,17 @@ TEST(TerminalKeys, KittyKeyboardScrollLockTogglesTheShiftStateBit) {
 
 }  // namespace
 }  // namespace pty_test
+
+namespace pty_test {
+namespace {
+
+TEST(TerminalKeys, KeysTypedBeforeTheProgramIsReadyAreKept) {
+  PtySession session(KEYECHO_PATH);
+  session.Send("ab");  // most likely still in the start-up query round
+  ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+  EXPECT_TRUE(session.WaitForText("001 K=62")) << session.View().Text();
+  EXPECT_TRUE(session.View().Contains("000 K=61"));
+}
+
+}  // namespace
+}  // namespace pty_test
