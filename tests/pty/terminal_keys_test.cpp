@@ -103,7 +103,10 @@ TEST(TerminalKeys, LegacyXtermEncodingsReachTheBiosPairs) {
       {"Alt+A", "\x1b" "a", "00:1E"},
       {"keypad minus (application keypad)", "\x1bOm", "2D"},
       {"keypad Enter (application keypad)", "\x1bOM", "0D"},
+      {"keypad 7 with Num Lock on (application keypad)", "\x1bOw", "37"},
+      {"keypad 0 with Num Lock on (application keypad)", "\x1bOp", "30"},
       {"modifyOtherKeys Ctrl+Enter", "\x1b[27;5;13~", "0A"},
+      {"Ctrl+1 stores nothing, the key after it does", "\x1b[27;5;49~b", "62"},
   });
 }
 
