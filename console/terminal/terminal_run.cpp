@@ -63,9 +63,11 @@ int RunOnTerminal(const TerminalProgram& program) {
     // Kitty keyboard flags live per screen: push them on the alternate one, pop them before
     // leaving it (the undo stack does that in reverse order).
     bool ok = modes.Enter("\x1b[?1049h", "\x1b[?1049l");
+    // Terminals without an alternate screen (the Linux console) would keep the last picture
+    // under the shell's prompt.
+    ok = ok && modes.Enter("", "\x1b[0m\x1b[H\x1b[2J");
     ok = ok && modes.Enter("\x1b[?25l", "\x1b[?25h");
     ok = ok && modes.Enter("\x1b=", "\x1b>");
-    ok = ok && modes.Enter("", "\x1b[0m");
 
     TerminalBackend backend(kIn, kOut, modes);
     if (ok) {
