@@ -36,11 +36,13 @@ build_release() {
 case "${1:-}" in
   run)
     install_missing
+    echo "Building varncfg..." >&2
     build_release >/dev/null
     exec ./build/config/varncfg
     ;;
   tester)
     install_missing
+    echo "Building joygauge..." >&2
     build_release >/dev/null
     exec ./build/tester/joygauge
     ;;
