@@ -33,17 +33,29 @@ build_release() {
   ninja -C build
 }
 
+# The build's output only when it fails, so the program starts on a clean terminal.
+build_quietly() {
+  local log
+  log=$(mktemp)
+  if ! build_release >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
+}
+
 case "${1:-}" in
   run)
     install_missing
     echo "Building varncfg..." >&2
-    build_release >/dev/null
+    build_quietly
     exec ./build/config/varncfg
     ;;
   tester)
     install_missing
     echo "Building joygauge..." >&2
-    build_release >/dev/null
+    build_quietly
     exec ./build/tester/joygauge
     ;;
   build)
