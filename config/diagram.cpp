@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kLines = 10;   // light green on blue
 constexpr int kLabels = 14;  // yellow on blue
-constexpr int kKeep = 0;     // no colour change: the colours in force
+constexpr int kKeep = -1;    // no colour change: the colours in force
 
 struct DiagramWrite {
   int foreground;  // set with background 1 before the write, unless kKeep

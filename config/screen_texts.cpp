@@ -40,7 +40,7 @@ ScreenTexts Build() {
 
   // Title, version, ownership notice; each centred in 56.
   t.banner = Convert({
-      " VARNFAL TSR Key Setup for the Combat Flight Simulator  ",
+      "   VARNFAL TSR Key Setup for the air-combat simulator   ",
       "         Configuration Program  -  Version 1.00         ",
       "          Copyright (c) 1993 Marten Oakhollow           ",
       "         All rights reserved.  Not for resale.          ",

@@ -29,8 +29,8 @@ struct ScreenTexts {
 
   // Texts inside LargeFrame, written from column 13.
   TextLines hatPage1;   // 12 of 54; its last sentence goes on over the page break
-  TextLines hatPage2;   // 9 of 54, the last of 48
-  TextLines buttons;    // 10 of 54, the last of 49
+  TextLines hatPage2;   // 10: nine of 54, the last of 48
+  TextLines buttons;    // 11: ten of 54, the last of 49
   TextLines tolerance;  // 11 of 54
   TextLines closing;    // 11 of 54
 
