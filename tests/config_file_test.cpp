@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "config/varncfg.hpp"
+#include "console/replace_file.hpp"
 #include "console/testing/scripted.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace varncfg {
 namespace {
@@ -79,6 +82,62 @@ TEST(ConfigFile, AWholeRunAnsweringNoEverywhereWritesTheDefaults) {
   EXPECT_EQ(run.outcome.status, 0);
   ASSERT_EQ(run.files.count("VARN_FAL.CFG"), 1u);
   EXPECT_EQ(run.files.at("VARN_FAL.CFG"), kDefaultFile);
+}
+
+}  // namespace
+}  // namespace varncfg
+
+namespace varncfg {
+namespace {
+
+// The real file system, with every write failing as on a full disk.
+class FullDisk : public console::FileSystem {
+ public:
+  int OpenAt(int d, const char* p, int f, mode_t m) override { return real.OpenAt(d, p, f, m); }
+  ssize_t Write(int, const void*, size_t) override {
+    errno = ENOSPC;
+    return -1;
+  }
+  int Fsync(int fd) override { return real.Fsync(fd); }
+  int Fchmod(int fd, mode_t m) override { return real.Fchmod(fd, m); }
+  int Close(int fd) override { return real.Close(fd); }
+  int RenameAt(int a, const char* b, int c, const char* d) override { return real.RenameAt(a, b, c, d); }
+  int UnlinkAt(int d, const char* p, int f) override { return real.UnlinkAt(d, p, f); }
+  int FstatAt(int d, const char* p, struct stat* st, int f) override { return real.FstatAt(d, p, st, f); }
+  ssize_t ReadlinkAt(int d, const char* p, char* b, size_t n) override { return real.ReadlinkAt(d, p, b, n); }
+
+ private:
+  console::FileSystem& real = console::RealFileSystem();
+};
+
+TEST(ConfigFile, AFailedWriteEndsOnTheClosingScreenAndLeavesTheOldFile) {
+  char dir[] = "/tmp/varn-cfg-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/VARN_FAL.CFG";
+  const std::string old = "the configuration of an earlier run";
+  std::ofstream(path, std::ios::binary) << old;
+  FullDisk disk;
+  console::testing::ScriptedOptions options;
+  options.directory = dir;
+  options.files = &disk;
+  // Keys typed ahead are discarded by the fatal error; the one that answers it comes later.
+  const auto script =
+      console::testing::Script().Type("  nn3\r").AtStep(100000).Type(" ");
+  const auto run = console::testing::RunScripted(RunVarncfg, script, options);
+
+  ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
+  EXPECT_EQ(run.outcome.status, 1);
+  EXPECT_EQ(run.outcome.fatalMessage.rfind("Disk full in module VARNCFG  at address ", 0), 0u);
+  const std::string shown = console::testing::ScreenText(run.outcome.screen);
+  EXPECT_NE(shown.find("Disk full in module VARNCFG"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Hit any key to return to system"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Marten Oakhollow"), std::string::npos) << "the closing screen stays";
+  EXPECT_EQ(varn::testing::CellText(run.outcome.screen, 25, 23, 56), std::string(34, ' '))
+      << "the last pause never ran";
+  ASSERT_EQ(run.files.size(), 1u) << "no temporary file is left";
+  EXPECT_EQ(run.files.at("VARN_FAL.CFG"), old);
+  unlink(path.c_str());
+  rmdir(dir);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ TEST(Monkey, RandomKeysNeverBreakARunOrTheFile) {
     } else {
       // Ctrl+C in the tolerance line is the one way to end early.
       ASSERT_EQ(result.outcome.fatalMessage, "*Break*") << ScreenText(result.outcome.screen);
+      EXPECT_TRUE(result.files.empty()) << "a run that ends early writes nothing";
     }
     for (const auto& [name, bytes] : result.files) {
       ASSERT_EQ(name, "VARN_FAL.CFG");

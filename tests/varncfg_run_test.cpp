@@ -9,9 +9,12 @@
 #include "config/varncfg.hpp"
 #include "console/screen.hpp"
 #include "console/testing/scripted.hpp"
+#include "tests/support/screen_fixture.hpp"
 
 namespace varncfg {
 namespace {
+
+using varn::testing::CellText;
 
 using console::PcKey;
 using console::testing::RunScripted;
@@ -37,16 +40,7 @@ struct Fact {
   int attr = kAnyColour;
 };
 
-Script Then(Script first, const Script& second) {
-  for (const auto& item : second.items()) {
-    if (item.event.key == PcKey::None) {
-      first.Pair(item.event.raw.ch, item.event.raw.scan);
-    } else {
-      first.Key(item.event.key, item.event.mods);
-    }
-  }
-  return first;
-}
+Script Then(Script first, const Script& second) { return first.Append(second); }
 
 // A key for the title screen and one between the two pages of the hat introduction.
 Script Start() { return Script().Type("  "); }
@@ -217,9 +211,8 @@ std::vector<RunCase> Cases() {
 
 void ExpectFacts(const con::Screen& s, const std::vector<Fact>& facts) {
   for (const Fact& f : facts) {
-    std::string text;
-    for (size_t i = 0; i < f.text.size(); ++i)
-      text += static_cast<char>(s.At(f.row, f.column + static_cast<int>(i)).ch);
+    const std::string text =
+        CellText(s, f.row, f.column, f.column + static_cast<int>(f.text.size()) - 1);
     EXPECT_EQ(text, f.text) << "at " << f.row << "," << f.column << "\n" << ScreenText(s);
     if (f.attr == kAnyColour) continue;
     for (size_t i = 0; i < f.text.size(); ++i)

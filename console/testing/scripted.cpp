@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -43,6 +44,12 @@ Script& Script::Terminal(std::string_view bytes) {
 
 Script& Script::AtStep(uint64_t step) {
   step_ = step;
+  return *this;
+}
+
+Script& Script::Append(const Script& more) {
+  items_.insert(items_.end(), more.items_.begin(), more.items_.end());
+  step_ = std::max(step_, more.step_);
   return *this;
 }
 

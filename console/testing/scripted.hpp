@@ -27,6 +27,8 @@ class Script {
   // The items after this arrive only once the run has made `step` console operations (they
   // are typed while the program is busy, rather than all ahead).
   Script& AtStep(uint64_t step);
+  // The items of `more` after these, with the steps they were given.
+  Script& Append(const Script& more);
 
   struct Item {
     KeyEvent event;
