@@ -48,6 +48,8 @@ FileError ErrorFor(int err) {
     case EACCES:
     case EPERM:
     case EROFS: return FileError::PermissionDenied;
+    case EISDIR:
+    case ELOOP: return FileError::PathFileAccess;
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return FileError::DiskFull;
@@ -88,6 +90,7 @@ const char* FileErrorMessage(FileError error) {
     case FileError::None: return "";
     case FileError::PathNotFound: return "Path not found";
     case FileError::PermissionDenied: return "Permission denied";
+    case FileError::PathFileAccess: return "Path/File access error";
     case FileError::DiskFull: return "Disk full";
     case FileError::DeviceIoError: return "Device I/O error";
   }

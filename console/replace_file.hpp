@@ -30,9 +30,17 @@ class FileSystem {
 
 FileSystem& RealFileSystem();
 
-enum class FileError : uint8_t { None, PathNotFound, PermissionDenied, DiskFull, DeviceIoError };
+enum class FileError : uint8_t {
+  None,
+  PathNotFound,
+  PermissionDenied,
+  PathFileAccess,  // the name is a directory, or a loop of links
+  DiskFull,
+  DeviceIoError,
+};
 
-// "Path not found", "Permission denied", "Disk full", "Device I/O error"; "" for None.
+// "Path not found", "Permission denied", "Path/File access error", "Disk full",
+// "Device I/O error"; "" for None.
 const char* FileErrorMessage(FileError error);
 
 class ReplacingFile {

@@ -312,8 +312,8 @@ TEST(ReplacingFile, PathsThatCannotHoldTheFile) {
       {"missing/VARN_FAL.CFG", FileError::PathNotFound},
       {"plain/VARN_FAL.CFG", FileError::PathNotFound},
       {"into_missing", FileError::PathNotFound},
-      {"other/VARN_FAL.CFG", FileError::DeviceIoError},
-      {"loop1", FileError::DeviceIoError},
+      {"other/VARN_FAL.CFG", FileError::PathFileAccess},
+      {"loop1", FileError::PathFileAccess},
   };
   const auto before = Names(dir.path());
   for (const Case& c : cases) {
@@ -344,6 +344,7 @@ TEST(ReplacingFile, ErrorMessages) {
   EXPECT_STREQ(FileErrorMessage(FileError::None), "");
   EXPECT_STREQ(FileErrorMessage(FileError::PathNotFound), "Path not found");
   EXPECT_STREQ(FileErrorMessage(FileError::PermissionDenied), "Permission denied");
+  EXPECT_STREQ(FileErrorMessage(FileError::PathFileAccess), "Path/File access error");
   EXPECT_STREQ(FileErrorMessage(FileError::DiskFull), "Disk full");
   EXPECT_STREQ(FileErrorMessage(FileError::DeviceIoError), "Device I/O error");
 }
