@@ -24,13 +24,15 @@ int wakePipe[2] = {-1, -1};
 constexpr std::array kTerminating = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::array kOthers = {SIGWINCH, SIGTSTP, SIGCONT};
+// A file-size limit must make the write fail ("Disk full"), not kill us with the terminal raw.
+constexpr std::array kIgnored = {SIGXFSZ};
 
 struct Saved {
   int signal = 0;
   struct sigaction action {};
   bool installed = false;
 };
-std::array<Saved, kTerminating.size() + kCrash.size() + kOthers.size()> saved;
+std::array<Saved, kTerminating.size() + kCrash.size() + kOthers.size() + kIgnored.size()> saved;
 
 void Wake() {
   const int savedErrno = errno;
@@ -82,6 +84,7 @@ bool InstallSignalHandlers() {
   for (int sig : kTerminating) ok &= Install(saved[i++], sig, OnTerminating, 0, true);
   for (int sig : kCrash) ok &= Install(saved[i++], sig, OnCrash, SA_RESETHAND | SA_NODEFER, false);
   for (int sig : kOthers) ok &= Install(saved[i++], sig, OnOther, SA_RESTART, false);
+  for (int sig : kIgnored) ok &= Install(saved[i++], sig, SIG_IGN, 0, true);
   return ok;
 }
 

@@ -148,7 +148,8 @@ void TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now) {
   if ((fds[0].revents & POLLIN) != 0) {
     char buffer[4096];
     const ssize_t n = ::read(in_, buffer, sizeof buffer);
-    if (n < 0 && errno != EINTR && errno != EAGAIN) HangUp();
+    // Readable yet nothing to read is the end of input: the terminal has hung up.
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) HangUp();
     if (n > 0) {
       decoder_.Add(std::string_view(buffer, static_cast<size_t>(n)));
       lastByte_ = Clock::now();

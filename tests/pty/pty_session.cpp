@@ -15,6 +15,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace pty_test {
@@ -119,6 +120,10 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
     ::unsetenv("COLORTERM");
     for (const std::string& entry : options_.environment) ::putenv(const_cast<char*>(entry.c_str()));
     if (options_.ignoreHangup) ::signal(SIGHUP, SIG_IGN);
+    if (options_.fileSizeLimit) {
+      const rlimit limit{*options_.fileSizeLimit, *options_.fileSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (options_.asJob) RunAsJob(program);
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);

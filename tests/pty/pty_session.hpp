@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <sys/types.h>
+#include <sys/resource.h>
 #include <termios.h>
 
 #include "tests/pty/vterm_view.hpp"
@@ -28,6 +29,7 @@ struct PtyOptions {
   // that waits for it, so that job-control stops take effect.
   bool asJob = false;
   bool ignoreHangup = false;  // started with SIGHUP ignored, as nohup does
+  std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
 };
 
 // The terminal settings a shell leaves before it starts a program.

@@ -195,16 +195,48 @@ TEST(TerminalRestore, CtrlZRestoresWhileStoppedAndRedrawsOnContinue) {
 }
 
 TEST(TerminalRestore, AHangUpEndsTheRunEvenWithSighupIgnored) {
-  PtyOptions options;
-  options.ignoreHangup = true;
-  PtySession session(KEYECHO_PATH, options);
-  ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
-  session.HangUp();
-  // The terminal is gone: the program notices at its next wait instead of spinning on it.
-  const auto status = session.WaitExit(3000);
-  ASSERT_TRUE(status.has_value());
-  ASSERT_TRUE(WIFSIGNALED(*status));
-  EXPECT_EQ(WTERMSIG(*status), SIGHUP);
+  // As the session leader, and as a job under one: then the terminal going away shows only
+  // as the end of its input.
+  for (const bool asJob : {false, true}) {
+    SCOPED_TRACE(asJob ? "job" : "session leader");
+    PtyOptions options;
+    options.ignoreHangup = true;
+    options.asJob = asJob;
+    PtySession session(KEYECHO_PATH, options);
+    ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+    session.HangUp();
+    // The terminal is gone: the program notices at its next wait instead of spinning on it.
+    const auto status = session.WaitExit(3000);
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), SIGHUP);
+  }
+}
+
+TEST(TerminalRestore, AFileSizeLimitIsDiskFullAndKeepsTheOldFile) {
+  char pattern[] = "/tmp/varn-cfg-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string directory = pattern;
+  const std::string file = directory + "/VARN_FAL.CFG";
+  std::ofstream(file, std::ios::binary) << "old contents";
+  {
+    PtyOptions options;
+    options.directory = directory;
+    options.fileSizeLimit = 0;
+    PtySession session(VARNCFG_PATH, options);
+    ASSERT_TRUE(session.WaitForText("Press Any Key To Continue"));
+    session.Send("  nn3\r");
+    ASSERT_TRUE(session.WaitForText("Disk full in module VARNCFG")) << session.View().Text();
+    ASSERT_TRUE(session.WaitForText("Hit any key to return to system"));
+    session.Send(" ");
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status && WIFEXITED(*status)) << "not killed by the limit";
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+    ExpectRestored(session);
+  }
+  EXPECT_EQ(ReadFile(file), "old contents");
+  ::unlink(file.c_str());
+  EXPECT_EQ(::rmdir(directory.c_str()), 0) << "a temporary file was left behind";
 }
 
 TEST(TerminalRestore, RefusesWithoutATerminal) {
