@@ -64,25 +64,25 @@ char32_t NextCodePoint(std::string_view text, size_t& i) {
 
 char32_t Cp437Glyph(uint8_t byte) { return byte == 0 ? U' ' : kGlyphs[byte]; }
 
+std::optional<uint8_t> Cp437Byte(char32_t cp) {
+  // Plain ASCII stays itself, control codes included; everything else by its glyph.
+  if (cp < 0x80) return static_cast<uint8_t>(cp);
+  for (int b = 0x01; b < 256; ++b)
+    if ((b >= 0x80 || b < 0x20 || b == 0x7F) && kGlyphs[b] == cp) return static_cast<uint8_t>(b);
+  return std::nullopt;
+}
+
 std::string Cp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     const char32_t cp = NextCodePoint(utf8, i);
-    // Plain ASCII stays itself, control codes included; everything else by its glyph.
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-      continue;
-    }
-    int found = -1;
-    for (int b = 0x01; b < 256 && found < 0; ++b)
-      if (b >= 0x80 || b < 0x20 || b == 0x7F)
-        if (kGlyphs[b] == cp) found = b;
-    if (found < 0) {
+    const auto byte = Cp437Byte(cp);
+    if (!byte) {
       std::fprintf(stderr, "no code page 437 character for U+%04X\n", static_cast<unsigned>(cp));
       std::abort();
     }
-    out.push_back(static_cast<char>(found));
+    out.push_back(static_cast<char>(*byte));
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ namespace console {
 // The Unicode code point of the glyph the PC shows for a byte (graphic forms for 0x01-0x1F
 // and 0x7F; 0x00 shows as a blank).
 char32_t Cp437Glyph(uint8_t byte);
+
+// The byte whose glyph is `codePoint` (ASCII as itself), if code page 437 has one.
+std::optional<uint8_t> Cp437Byte(char32_t codePoint);
 
 // CP437 bytes for UTF-8 text made of characters that code page 437 has; a character it lacks
 // is a programming error and aborts.

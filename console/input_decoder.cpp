@@ -12,7 +12,10 @@
 //   what was read of it and is then read afresh, so no key after a broken sequence is lost.
 #include "console/input_decoder.hpp"
 
+#include "console/cp437.hpp"
+
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 namespace console {
@@ -338,10 +341,31 @@ void InputDecoder::DispatchKitty() {
     auto event = KeyEventForCharacter(static_cast<char>(code));
     if (!event) return;
     event->mods |= ModsFrom(Param(1, 0, 1));
+    if (base >= 0 && base != Param(0)) {
+      // Another layout: the scan code is the key's position, the character what the layout
+      // types there, as a PC with that keyboard driver stores it.
+      if (const auto pair = LayoutPair(*event)) return keys_(KeyEvent{PcKey::None, 0, *pair});
+    }
     keys_(*event);
     return;
   }
   EmitIfPressed(Lookup(kKittyKeys, code), 1);
+}
+
+std::optional<BiosPair> InputDecoder::LayoutPair(const KeyEvent& position) const {
+  if ((position.mods & (kCtrl | kAlt)) != 0) return std::nullopt;  // those store no character
+  const int bits = std::max(Param(1, 0, 1) - 1, 0);
+  const bool shift = (bits & 1) != 0, capsLock = (bits & 64) != 0;
+  const int shifted = Param(0, 1);
+  int typed = shift && shifted > 0 ? shifted : Param(0);
+  if (typed < 0x20 || typed == 0x7F) return std::nullopt;
+  // Caps Lock turns letters the other way, and only letters.
+  if (capsLock && typed < 0x80 && std::isalpha(typed)) typed ^= 0x20;
+  const auto ch = Cp437Byte(static_cast<char32_t>(typed));
+  const auto stored = BiosPairFor(position, 0);
+  // A glyph that code page 437 keeps among its control codes is no typed character.
+  if (!ch || *ch < 0x20 || *ch == 0x7F || !stored) return std::nullopt;
+  return BiosPair{*ch, stored->scan};
 }
 
 void InputDecoder::DispatchSs3(uint8_t final) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "console/keyboard.hpp"
@@ -59,6 +60,8 @@ class InputDecoder {
   void DispatchSs3(uint8_t final);
   void DispatchTilde();
   void DispatchKitty();
+  // The pair a non-US layout stores for a kitty key report, given the key at its position.
+  std::optional<BiosPair> LayoutPair(const KeyEvent& position) const;
   // A parameter, or `absent` when it was left empty or never given.
   int Param(int field, int subfield = 0, int absent = -1) const;
   void Emit(PcKey key, uint8_t mods);

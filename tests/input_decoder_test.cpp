@@ -25,6 +25,7 @@ using enum PcKey;
 using Keys = std::vector<KeyEvent>;
 
 KeyEvent key(PcKey key, uint8_t mods = 0) { return {key, mods, {}}; }
+KeyEvent pair(uint8_t ch, uint8_t scan) { return {None, 0, {ch, scan}}; }
 
 struct Decoded {
   Keys keys;
@@ -102,7 +103,11 @@ const Case kCases[] = {
     // Kitty keyboard protocol.
     {"kitty text keys", "\x1b[97u\x1b[97;2u\x1b[97;5u\x1b[49;3u", {key(A), key(A, kShift), key(A, kCtrl), key(Digit1, kAlt)}},
     {"kitty release dropped, repeat kept", "\x1b[97;1:3u\x1b[98;1:2u\x1b[99;1:1u", {key(B), key(C)}},
-    {"kitty base layout key wins", "\x1b[113::97u\x1b[1092:1060:97;2u", {key(A), key(A, kShift)}},
+    // Another layout: the position gives the scan code, the layout the character, where code
+    // page 437 has it (no Cyrillic: the US key) and no Ctrl or Alt is held.
+    {"kitty base layout key is the position", "\x1b[113::97u\x1b[1092:1060:97;2u", {pair('q', 0x1E), key(A, kShift)}},
+    {"kitty layout characters", "\x1b[121::122u\x1b[121:89:122;2u\x1b[121::122;65u\x1b[246::59u\x1b[121::122;5u",
+     {pair('y', 0x2C), pair('Y', 0x2C), pair('Y', 0x2C), pair(0x94, 0x27), key(Z, kCtrl)}},
     {"kitty shifted key and text ignored", "\x1b[97:65;2;65u", {key(A, kShift)}},
     {"kitty lock bits ignored", "\x1b[97;65u\x1b[97;130u", {key(A), key(A, kShift)}},
     {"kitty functional", "\x1b[27u\x1b[13;3u\x1b[9;2u\x1b[127u", {key(Esc), key(Enter, kAlt), key(Tab, kShift), key(Backspace)}},
@@ -220,7 +225,9 @@ TEST(InputDecoder, ReplaysTheFuzzCorpus) {
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     for (const size_t chunk : {size_t{0}, size_t{1}, size_t{7}}) {
       for (const KeyEvent& e : Decode(bytes, chunk).keys) {
-        EXPECT_NE(e.key, None) << entry.path();
+        if (e.key == None) {
+          EXPECT_TRUE(e.raw.scan != 0 && e.raw.ch >= 0x20 && e.mods == 0) << entry.path();
+        }
         EXPECT_LE(static_cast<int>(e.key), static_cast<int>(CapsLock)) << entry.path();
         EXPECT_EQ(e.mods & ~(kShift | kCtrl | kAlt), 0) << entry.path();
       }
