@@ -4,9 +4,8 @@
 // Choices where the encodings clash:
 // - ESC ESC is Esc followed by whatever the second ESC starts: Esc pressed twice must give
 //   two Escs, and Alt+Esc rarely reaches a terminal at all.
-// - CSI r ; c R is a cursor position report, except CSI 1 ; m R with m a modifier value
-//   2..16, which is F3 with modifiers (legacy xterm). So the backend asks for the cursor
-//   position away from row 1. CSI R alone is F3.
+// - CSI R and CSI 1 ; m R are F3 (legacy xterm). Nothing here asks for the cursor position,
+//   so they are never read as its report.
 // - ESC [ or ESC O followed by nothing until the timeout is Alt+[ or Alt+Shift+O.
 // - A byte that cannot continue a sequence (a control byte, ESC, DEL, non-ASCII) drops
 //   what was read of it and is then read afresh, so no key after a broken sequence is lost.
@@ -299,12 +298,6 @@ void InputDecoder::DispatchCsi(uint8_t final) {
     case 'Z': {
       if (Param(1, 1, 1) == 3) return;
       return Emit(Tab, ModsFrom(Param(1, 0, 1)) | kShift);
-    }
-    case 'R': {
-      const int row = Param(0), column = Param(1);
-      const bool f3 = column < 0 ? row <= 1 : row == 1 && column >= 2 && column <= 16;
-      if (!f3) return Reply({Kind::CursorPosition, std::max(row, 1), std::max(column, 1)});
-      break;
     }
     default:
       break;

@@ -20,7 +20,6 @@ struct TerminalReply {
     KeyboardFlags,     // CSI ? flags u: the kitty keyboard protocol is spoken; value = flags
     DeviceAttributes,  // CSI ? ... c: the primary device attributes reply (ends a query round)
     ModeReport,        // CSI ? mode ; value $ y (DECRPM); mode in `mode`
-    CursorPosition,    // CSI row ; column R; value = row, mode = column
   };
   Kind kind;
   int value = 0;

@@ -66,7 +66,7 @@ const Case kCases[] = {
     {"ss3 F1..F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {key(F1), key(F2), key(F3), key(F4)}},
     {"csi F5..F12", "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~", {key(F5), key(F6), key(F10), key(F11), key(F12)}},
     {"modified F1..F4", "\x1b[1;2P\x1b[1;5S\x1b[1;3Q", {key(F1, kShift), key(F4, kCtrl), key(F2, kAlt)}},
-    {"modified F3 is not a cursor report", "\x1b[1;5R", {key(F3, kCtrl)}},
+    {"modified F3 in its CSI form", "\x1b[1;5R\x1b[R", {key(F3, kCtrl), key(F3)}},
     {"modified tilde keys", "\x1b[24;2~\x1b[15;3~\x1b[21;8~", {key(F12, kShift), key(F5, kAlt), key(F10, kShift | kAlt | kCtrl)}},
     {"meta and super ignored", "\x1b[15;9~", {key(F5)}},
     // Cursor and editing keys.
@@ -172,9 +172,6 @@ TEST(InputDecoder, TerminalRepliesNeverBecomeKeys) {
       {"\x1b[?0u", Kind::KeyboardFlags, 0, 0},
       {"\x1b[?62;22c", Kind::DeviceAttributes, 62, 0},
       {"\x1b[?2026;2$y", Kind::ModeReport, 2, 2026},
-      {"\x1b[12;40R", Kind::CursorPosition, 12, 40},
-      {"\x1b[1;1R", Kind::CursorPosition, 1, 1},
-      {"\x1b[1;40R", Kind::CursorPosition, 1, 40},
   };
   for (const Reply& r : replies) {
     const Decoded d = Decode("a"s + r.bytes + "b", 2);
