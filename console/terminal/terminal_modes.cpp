@@ -48,9 +48,7 @@ void TerminalModes::Leave() {
   if (!active_) return;
   emergencyArmed = 0;
   active_ = false;
-  std::string undo;
-  for (auto it = modes_.rbegin(); it != modes_.rend(); ++it) undo += it->off;
-  (void)WriteAll(out_, undo);  // a terminal that hung up takes nothing; nothing to do then
+  (void)WriteAll(out_, UndoBytes());  // a terminal that hung up takes nothing; nothing to do then
   if (original_) (void)::tcsetattr(in_, TCSADRAIN, &*original_);
 }
 
@@ -75,10 +73,15 @@ void TerminalModes::ReapplyRaw() {
   (void)::tcsetattr(in_, TCSADRAIN, &raw);
 }
 
-void TerminalModes::Publish() {
-  emergencyArmed = 0;
+std::string TerminalModes::UndoBytes() const {
   std::string undo;
   for (auto it = modes_.rbegin(); it != modes_.rend(); ++it) undo += it->off;
+  return undo;
+}
+
+void TerminalModes::Publish() {
+  emergencyArmed = 0;
+  const std::string undo = UndoBytes();
   const size_t size = std::min(undo.size(), sizeof emergency.bytes);
   std::memcpy(emergency.bytes, undo.data(), size);
   emergency.size = size;

@@ -38,6 +38,8 @@ class TerminalModes {
     std::string on;
     std::string off;
   };
+  // What leaves every mode, last entered first.
+  std::string UndoBytes() const;
   void Publish();
 
   int in_;
