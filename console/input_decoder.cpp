@@ -267,12 +267,12 @@ int InputDecoder::Param(int field, int subfield, int absent) const {
 void InputDecoder::Emit(PcKey key, uint8_t mods) { keys_(KeyEvent{key, mods, {}}); }
 
 // Modifiers and event type as `mods[:event]` in the given field; a release is no keystroke.
-void InputDecoder::EmitIfPressed(PcKey key, int modsField) {
+void InputDecoder::EmitIfPressed(PcKey key, int modsField, uint8_t extraMods) {
   if (key == None) return;
   const int event = Param(modsField, 1, 1);
   if (event == 3) return;
   if (event == 2 && IsLock(key)) return;  // the PC toggles a lock once per press
-  Emit(key, ModsFrom(Param(modsField, 0, 1)));
+  Emit(key, ModsFrom(Param(modsField, 0, 1)) | extraMods);
 }
 
 void InputDecoder::Reply(TerminalReply reply) {
@@ -282,23 +282,20 @@ void InputDecoder::Reply(TerminalReply reply) {
 void InputDecoder::DispatchCsi(uint8_t final) {
   using Kind = TerminalReply::Kind;
   const bool modeReport = final == 'y' && intermediate_ == '$';
+  if (modeReport && (marker_ == '?' || marker_ == 0))
+    return Reply({Kind::ModeReport, Param(1, 0, 0), Param(0, 0, 0)});
   if (marker_ == '?') {
     if (intermediate_ == 0 && final == 'u') Reply({Kind::KeyboardFlags, Param(0, 0, 0), 0});
     if (intermediate_ == 0 && final == 'c') Reply({Kind::DeviceAttributes, Param(0, 0, 0), 0});
-    if (modeReport) Reply({Kind::ModeReport, Param(1, 0, 0), Param(0, 0, 0)});
     return;
   }
   if (marker_ != 0) return;  // secondary attributes, mouse reports: nothing for us
-  if (modeReport) return Reply({Kind::ModeReport, Param(1, 0, 0), Param(0, 0, 0)});
   if (intermediate_ != 0) return;
 
   switch (final) {
     case '~': return DispatchTilde();
     case 'u': return DispatchKitty();
-    case 'Z': {
-      if (Param(1, 1, 1) == 3) return;
-      return Emit(Tab, ModsFrom(Param(1, 0, 1)) | kShift);
-    }
+    case 'Z': return EmitIfPressed(Tab, 1, kShift);
     default:
       break;
   }
@@ -316,10 +313,8 @@ void InputDecoder::DispatchTilde() {
     }
     return;
   }
-  if (const PcKey key = Lookup(kShiftedTildeKeys, n); key != None) {
-    if (Param(1, 1, 1) == 3) return;
-    return Emit(key, ModsFrom(Param(1, 0, 1)) | kShift);
-  }
+  if (const PcKey key = Lookup(kShiftedTildeKeys, n); key != None)
+    return EmitIfPressed(key, 1, kShift);
   EmitIfPressed(Lookup(kTildeKeys, n), 1);
 }
 

@@ -64,7 +64,7 @@ class InputDecoder {
   // A parameter, or `absent` when it was left empty or never given.
   int Param(int field, int subfield = 0, int absent = -1) const;
   void Emit(PcKey key, uint8_t mods);
-  void EmitIfPressed(PcKey key, int modsField);
+  void EmitIfPressed(PcKey key, int modsField, uint8_t extraMods = 0);
   void Reply(TerminalReply reply);
 
   KeySink keys_;
