@@ -111,6 +111,8 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   std::string path(name);
   bool exists = false;
   mode_t mode = kNewFileMode;
+  uid_t owner = 0;
+  gid_t group = 0;
   for (int hop = 0;; ++hop) {
     if (hop > kMaxSymlinkHops) return ErrorFor(ELOOP);
     struct stat st {};
@@ -122,6 +124,8 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
       if (S_ISDIR(st.st_mode)) return ErrorFor(EISDIR);
       exists = true;
       mode = st.st_mode & 07777;
+      owner = st.st_uid;
+      group = st.st_gid;
       break;
     }
     char link[PATH_MAX];
@@ -176,6 +180,11 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
     return ErrorFor(EEXIST);
   }
   mode_ = mode;
+  // The owner too, where we may give it (root replacing another user's file); otherwise the
+  // file becomes ours, as any rewrite by us would. Before the mode: a change of owner can
+  // clear set-id bits.
+  if (exists && (owner != ::geteuid() || group != ::getegid()))
+    (void)fs_.Fchown(fd_, owner, group);
   if (exists && fs_.Fchmod(fd_, mode_) != 0) {
     const int err = errno;
     Abandon();

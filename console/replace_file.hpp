@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace console {
 
@@ -21,6 +22,7 @@ class FileSystem {
   virtual ssize_t Write(int fd, const void* data, size_t size) = 0;
   virtual int Fsync(int fd) = 0;
   virtual int Fchmod(int fd, mode_t mode) = 0;
+  virtual int Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
   virtual int Close(int fd) = 0;
   virtual int RenameAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath) = 0;
   virtual int UnlinkAt(int dirFd, const char* path, int flags) = 0;

@@ -264,6 +264,23 @@ TEST(ReplacingFile, AnExistingFileKeepsItsMode) {
   }
 }
 
+TEST(ReplacingFile, AnotherUsersFileKeepsItsOwnerWhereWeMayGiveIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  ScratchDir dir;
+  const auto path = dir.path() / kName;
+  WriteWhole(path, kOld);
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 04640), 0);  // a set-id bit survives the change of owner
+  ReplacingFile file;
+  ASSERT_EQ(ReplaceWith(file, dir.fd(), kName, kNew), FileError::None);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 04640u);
+  EXPECT_EQ(ReadWhole(path), kNew);
+}
+
 TEST(ReplacingFile, ASymlinkKeepsPointingAndItsTargetGetsTheBytes) {
   struct Case {
     const char* name;
