@@ -19,7 +19,6 @@ constexpr uint8_t kScrollLockFlag = 0x10;
 
 constexpr int kStatusRow = 25;
 constexpr int kStatusColumn = 10;
-constexpr int kStatusWidth = 60;
 constexpr const char* kNotSupported =
     "  The key you selected is not supported. Please try again.  ";
 
@@ -50,13 +49,12 @@ void CaptureKey(int16_t slot) {
     for (int row = 1; row <= kCatalogueRows; ++row)
       if (KeyCatalogue[row].ScanCode == scan) found = row;
 
-    MoveCursor(kStatusRow, kStatusColumn);
     if (found == 0) {
+      MoveCursor(kStatusRow, kStatusColumn);
       SetColours(0, 14);
       WriteText(kNotSupported);
     } else {
-      SetColours(15, 1);
-      WriteText(RepeatChar(kStatusWidth, ' '));
+      ClearStatusLine();
     }
   }
   AssignmentSlots[slot] = KeyCatalogue[found];

@@ -42,6 +42,10 @@ void WaitForAnyKey() {
   WriteText(Texts().pausePrompt);
   Text key;
   while (key.empty()) key = PollKey();
+  ClearStatusLine();
+}
+
+void ClearStatusLine() {
   MoveCursor(25, 10);
   SetColours(15, 1);
   WriteText(RepeatChar(60, ' '));

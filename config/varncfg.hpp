@@ -19,6 +19,9 @@ void WriteConfigFile();
 void DrawLargeFrame(int16_t foreground, int16_t background);
 void DrawSmallFrame(int16_t foreground, int16_t background);
 void WaitForAnyKey();
+// Columns 10 to 69 of row 25 blank in bright white on blue: wipes the pause prompt and every
+// message. Leaves 15 on 1 in force and the cursor at 25, 70.
+void ClearStatusLine();
 void ShowTitleScreen();
 void ShowHatIntroduction();
 void ShowButtonsIntroduction();
