@@ -33,7 +33,8 @@ void CaptureKey(int16_t slot) {
       // Scroll Lock is watched before every poll, so a lock switched on before the capture
       // began takes it at once.
       if ((ReadBiosByte(kShiftState) & kScrollLockFlag) != 0) {
-        WriteBiosByte(kShiftState, static_cast<uint8_t>(ReadBiosByte(kShiftState) & ~kScrollLockFlag));
+        WriteBiosByte(kShiftState,
+                      static_cast<uint8_t>(ReadBiosByte(kShiftState) & ~kScrollLockFlag));
         AssignmentSlots[slot] = ScrollLockKey();
         return;
       }

@@ -16,7 +16,7 @@ constexpr int kLabels = 14;  // yellow on blue
 constexpr int kKeep = -1;    // no colour change: the colours in force
 
 struct DiagramWrite {
-  int foreground;  // set with background 1 before the write, unless kKeep
+  int foreground;    // set with background 1 before the write, unless kKeep
   const char* text;  // UTF-8
   bool lineEnd;
 };

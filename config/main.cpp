@@ -4,8 +4,7 @@
 
 int main(int argc, char** argv) {
   const console::CommandInfo info{
-      "varncfg",
-      "Assign keys to a joystick's coolie hat and buttons #3 and #4.",
+      "varncfg", "Assign keys to a joystick's coolie hat and buttons #3 and #4.",
       "Walks through full-screen panels in an 80x25 terminal, shows the built-in key\n"
       "assignments, lets you assign a key to each hat event and button, asks for the hat\n"
       "tolerance (3..15) and writes VARN_FAL.CFG into the current directory.\n"

@@ -19,6 +19,7 @@ struct CatalogueRow {
 
 // The keys that may be assigned, in catalogue order. Scan codes are distinct; none is the
 // null key (0) or Scroll Lock (70), which the capture assigns itself.
+// clang-format off
 constexpr CatalogueRow kCatalogue[] = {
     {"f1 ", 59}, {"f2 ", 60}, {"f3 ", 61}, {"f4 ", 62}, {"f5 ", 63}, {"f6 ", 64},
     {"f7 ", 65}, {"f8 ", 66}, {"f9 ", 67}, {"f10", 68}, {"Tab", 15}, {" = ", 13},
@@ -32,6 +33,7 @@ constexpr CatalogueRow kCatalogue[] = {
     {" T ", 20}, {" U ", 22}, {" V ", 47}, {" W ", 17}, {" X ", 45}, {" Y ", 21},
     {" Z ", 44},
 };
+// clang-format on
 static_assert(std::size(kCatalogue) == kCatalogueRows);
 
 struct DefaultRow {
@@ -61,6 +63,7 @@ constexpr const char* kSlotPrompts[kKeySlots][2] = {
 };
 
 // Three questions of four lines; a caption block of 0, 4 or 8 picks one.
+// clang-format off
 constexpr const char* kReviewCaptions[12] = {
     " Shown at left  are the default keys  ",
     " for the coolie hat.  You can accept  ",
@@ -75,6 +78,7 @@ constexpr const char* kReviewCaptions[12] = {
     "these values or reconfigure them.     ",
     "      RECONFIGURE BUTTONS  (Y/N)      ",
 };
+// clang-format on
 
 // Where each hat slot's label starts on the diagram. The last two are kept with the table
 // but nothing reads them: the button caps place their own labels.
@@ -107,7 +111,8 @@ void LoadTables() {
   for (int slot = 1; slot <= kKeySlots; ++slot)
     SlotPrompts[slot] = {kSlotPrompts[slot - 1][0], kSlotPrompts[slot - 1][1]};
   for (int line = 1; line <= 12; ++line) ReviewCaptions[line] = kReviewCaptions[line - 1];
-  for (int entry = 1; entry <= kKeySlots; ++entry) LabelPositions[entry] = kLabelPositions[entry - 1];
+  for (int entry = 1; entry <= kKeySlots; ++entry)
+    LabelPositions[entry] = kLabelPositions[entry - 1];
   AssignmentSlots.keys = DefaultAssignments();
   AssignmentSlots.Tolerance = kDefaultTolerance;
   for (int row = 1; row <= kCatalogueRows; ++row)

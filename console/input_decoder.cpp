@@ -45,6 +45,7 @@ struct CodeKey {
 };
 
 // CSI n ~ (xterm, VT220, the Linux console, rxvt, kitty's legacy-shaped functional keys).
+// clang-format off
 constexpr CodeKey kTildeKeys[] = {
     {1, Home}, {2, Insert}, {3, Delete}, {4, End}, {5, PageUp}, {6, PageDown},
     {7, Home}, {8, End},  // rxvt
@@ -52,6 +53,7 @@ constexpr CodeKey kTildeKeys[] = {
     {17, F6}, {18, F7}, {19, F8}, {20, F9}, {21, F10}, {23, F11}, {24, F12},
     {57427, Keypad5},  // kitty: keypad Begin
 };
+// clang-format on
 
 // The Linux console and rxvt send Shift+F1..F10 as F11..F20, so Shift+F1/F2 cannot be told
 // from F11/F12; F13..F20 are taken back as Shift+F3..F10.
@@ -62,6 +64,7 @@ constexpr CodeKey kShiftedTildeKeys[] = {
 // Kitty keyboard protocol functional keys that exist on a PC keyboard. The keypad's cursor
 // forms (Num Lock off on the host) are the same physical keys as its digits; the emulated
 // shift-state byte decides what they store.
+// clang-format off
 constexpr CodeKey kKittyKeys[] = {
     {57358, CapsLock}, {57359, ScrollLock}, {57360, NumLock},
     {57399, Keypad0}, {57400, Keypad1}, {57401, Keypad2}, {57402, Keypad3}, {57403, Keypad4},
@@ -72,6 +75,7 @@ constexpr CodeKey kKittyKeys[] = {
     {57422, Keypad3}, {57423, Keypad7}, {57424, Keypad1}, {57425, Keypad0},
     {57426, KeypadPoint}, {57427, Keypad5},
 };
+// clang-format on
 
 template <size_t N>
 PcKey Lookup(const CodeKey (&table)[N], int code) {
@@ -296,8 +300,7 @@ void InputDecoder::DispatchCsi(uint8_t final) {
     case '~': return DispatchTilde();
     case 'u': return DispatchKitty();
     case 'Z': return EmitIfPressed(Tab, 1, kShift);
-    default:
-      break;
+    default: break;
   }
   EmitIfPressed(LetterKey(final), 1);
 }

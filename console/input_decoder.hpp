@@ -79,7 +79,7 @@ class InputDecoder {
   uint8_t marker_ = 0;        // a leading '<', '=', '>' or '?'
   uint8_t intermediate_ = 0;  // a byte 0x20..0x2F before the final byte
   bool malformed_ = false;
-  int utf8Left_ = 0;          // continuation bytes still expected
+  int utf8Left_ = 0;  // continuation bytes still expected
 };
 
 }  // namespace console

@@ -15,7 +15,9 @@ struct Entry {
   bool stored = false;
 };
 
-constexpr Entry e(int scan, int ch) { return {static_cast<uint8_t>(scan), static_cast<uint8_t>(ch), true}; }
+constexpr Entry e(int scan, int ch) {
+  return {static_cast<uint8_t>(scan), static_cast<uint8_t>(ch), true};
+}
 constexpr Entry kNothing{};
 
 enum class Kind : uint8_t {
@@ -33,7 +35,8 @@ struct KeyRow {
 };
 
 constexpr KeyRow Letter(PcKey key, int scan, char lower) {
-  return {key, Kind::Letter, e(scan, lower), e(scan, lower - 0x20), e(scan, lower - 0x60), e(scan, 0)};
+  return {key,       Kind::Letter, e(scan, lower), e(scan, lower - 0x20), e(scan, lower - 0x60),
+          e(scan, 0)};
 }
 
 // F1..F10 run in four blocks of consecutive scan codes.
@@ -41,7 +44,9 @@ constexpr KeyRow Function(PcKey key, int n) {
   return {key, Kind::Plain, e(0x3A + n, 0), e(0x53 + n, 0), e(0x5D + n, 0), e(0x67 + n, 0)};
 }
 
-constexpr KeyRow Lock(PcKey key) { return {key, Kind::Lock, kNothing, kNothing, kNothing, kNothing}; }
+constexpr KeyRow Lock(PcKey key) {
+  return {key, Kind::Lock, kNothing, kNothing, kNothing, kNothing};
+}
 
 using enum PcKey;
 
@@ -181,7 +186,8 @@ constexpr std::array<Typed, 128> MakeTypingTable() {
     if (shift.stored && shift.ch > 0x20 && shift.ch < 0x7F && shift.ch != normal.ch)
       table[shift.ch] = {row.key, kShift};
   }
-  for (int c = 1; c <= 26; ++c) table[static_cast<size_t>(c)] = {table[static_cast<size_t>('a' + c - 1)].key, kCtrl};
+  for (int c = 1; c <= 26; ++c)
+    table[static_cast<size_t>(c)] = {table[static_cast<size_t>('a' + c - 1)].key, kCtrl};
   // NUL is Ctrl+@, which is Ctrl+2 on a PC and stores character 0 just like the byte.
   table[0x00] = {Digit2, kCtrl};
   table[0x08] = {Backspace, 0};
@@ -224,8 +230,7 @@ std::optional<BiosPair> BiosPairFor(KeyEvent event, uint8_t shiftState) {
       break;
     case Kind::Keypad:
       return Stored(shift != ((shiftState & kNumLockBit) != 0) ? row.digit : row.normal);
-    default:
-      break;
+    default: break;
   }
   return Stored(shift ? row.shift : row.normal);
 }

@@ -7,6 +7,7 @@
 
 namespace console {
 
+// clang-format off
 enum class PcKey : uint8_t {
   None,  // no key: the event carries a raw BIOS pair instead (see KeyEvent)
   Esc, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9, Digit0,
@@ -23,6 +24,7 @@ enum class PcKey : uint8_t {
   // Lock keys store nothing; each press toggles its bit of the shift-state byte.
   ScrollLock, NumLock, CapsLock,
 };
+// clang-format on
 
 enum Modifier : uint8_t { kShift = 1, kCtrl = 2, kAlt = 4 };
 

@@ -102,10 +102,13 @@ ParsedInteger ParseDecimal(std::string_view text) {
   }
   // The fraction, if any, starts at digit integerDigits (negative: leading zeros first).
   if (integerDigits >= 0 && static_cast<size_t>(integerDigits) < digits.size()) {
-    const std::string_view fraction = std::string_view(digits).substr(static_cast<size_t>(integerDigits));
+    const std::string_view fraction =
+        std::string_view(digits).substr(static_cast<size_t>(integerDigits));
     const char first = fraction.front();
-    const bool exactHalf = first == '5' && fraction.find_first_not_of('0', 1) == std::string_view::npos;
-    if (first > '5' || (first == '5' && !exactHalf) || (exactHalf && magnitude % 2 == 1)) ++magnitude;
+    const bool exactHalf =
+        first == '5' && fraction.find_first_not_of('0', 1) == std::string_view::npos;
+    if (first > '5' || (first == '5' && !exactHalf) || (exactHalf && magnitude % 2 == 1))
+      ++magnitude;
   }
   const long value = negative ? -magnitude : magnitude;
   if (value < -32768 || value > 32767) return Overflow();

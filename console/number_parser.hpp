@@ -1,6 +1,6 @@
 // The number syntax of a typed line: one number, then only blanks.
-//   [blanks] [+|-] digits [. digits] [E|D [+|-] digits] [blanks]   (digits on either side of the point)
-//   [blanks] &H hexdigits | &O octdigits | & octdigits [blanks]    (16-bit: &HFFFF is -1)
+//   [blanks] [+|-] digits [. digits] [E|D [+|-] digits] [blanks]   (digits on either side of the
+//   point) [blanks] &H hexdigits | &O octdigits | & octdigits [blanks]    (16-bit: &HFFFF is -1)
 // A fraction goes to the nearest integer, halves to even. An empty or blank line gives 0; a
 // lone sign or point is no number.
 #pragma once

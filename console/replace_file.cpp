@@ -162,8 +162,8 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   const mode_t createMode = exists ? 0600 : kNewFileMode;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = stem + RandomSuffix();
-    const int fd = fs_.OpenAt(dirFd_, candidate.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    const int fd =
+        fs_.OpenAt(dirFd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (fd >= 0) {
       fd_ = fd;
       temporary_ = std::move(candidate);
@@ -183,8 +183,7 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   // The owner too, where we may give it (root replacing another user's file); otherwise the
   // file becomes ours, as any rewrite by us would. Before the mode: a change of owner can
   // clear set-id bits.
-  if (exists && (owner != ::geteuid() || group != ::getegid()))
-    (void)fs_.Fchown(fd_, owner, group);
+  if (exists && (owner != ::geteuid() || group != ::getegid())) (void)fs_.Fchown(fd_, owner, group);
   if (exists && fs_.Fchmod(fd_, mode_) != 0) {
     const int err = errno;
     Abandon();

@@ -56,7 +56,7 @@ struct RunSetup {
   Backend* backend = nullptr;
   StickSource* sticks = nullptr;  // none: no joystick
   std::string programName;        // "VARNCFG", shown by fatal errors
-  int directoryFd = AT_FDCWD;        // where files are created; AT_FDCWD by default
+  int directoryFd = AT_FDCWD;     // where files are created; AT_FDCWD by default
   FileSystem* files = nullptr;    // none: the real file system
 };
 

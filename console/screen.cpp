@@ -49,8 +49,8 @@ void Screen::Write(std::string_view text) {
 void Screen::LineEnd() {
   if (row_ >= kWindowRows) {
     std::copy(cells_.begin() + kColumns, cells_.begin() + kWindowRows * kColumns, cells_.begin());
-    std::fill(cells_.begin() + (kWindowRows - 1) * kColumns, cells_.begin() + kWindowRows * kColumns,
-              Cell{' ', attr_});
+    std::fill(cells_.begin() + (kWindowRows - 1) * kColumns,
+              cells_.begin() + kWindowRows * kColumns, Cell{' ', attr_});
     row_ = kWindowRows;
   } else {
     ++row_;

@@ -45,8 +45,12 @@ void CheckKey(const KeyEvent& e) {
 
 std::vector<KeyEvent> Decode(std::string_view bytes, Random* random, bool timeouts) {
   std::vector<KeyEvent> keys;
-  InputDecoder decoder([&](KeyEvent e) { CheckKey(e); keys.push_back(e); },
-                       [](console::TerminalReply) {});
+  InputDecoder decoder(
+      [&](KeyEvent e) {
+        CheckKey(e);
+        keys.push_back(e);
+      },
+      [](console::TerminalReply) {});
   size_t i = 0;
   while (i < bytes.size()) {
     const size_t piece = random == nullptr ? bytes.size() : 1 + random->Next() % 8;

@@ -157,10 +157,12 @@ TEST(CaptureKey, EachEndingLeavesItsStatusLineAndColours) {
       {"catalogue key", Script().Type("q"), Row(52), Status::Blanked},
       {"F12", Script().Key(PcKey::F12), NullKey(), Status::Untouched},
       {"Scroll Lock", Script().Key(PcKey::ScrollLock), ScrollLockKey(), Status::Untouched},
-      {"refused, then a catalogue key", Script().Key(PcKey::Esc).Type("q"), Row(52), Status::Blanked},
+      {"refused, then a catalogue key", Script().Key(PcKey::Esc).Type("q"), Row(52),
+       Status::Blanked},
       {"refused, then F12", Script().Key(PcKey::Esc).Key(PcKey::F12), NullKey(), Status::Refusal},
       {"refused twice, then Scroll Lock",
-       Script().Key(PcKey::Esc).Key(PcKey::Up).Key(PcKey::ScrollLock), ScrollLockKey(), Status::Refusal},
+       Script().Key(PcKey::Esc).Key(PcKey::Up).Key(PcKey::ScrollLock), ScrollLockKey(),
+       Status::Refusal},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,7 +219,7 @@ TEST(CaptureKey, ScrollLockOnAtTheStartEndsTheCaptureBeforeAnyPollAndSwitchesItO
   EXPECT_EQ(captured[0], ScrollLockKey());
   EXPECT_EQ(shiftAfter[0] & 0x10, 0);
   EXPECT_EQ(shiftAfter[0] & 0x20, 0x20);  // the other lock bits stay as they were
-  EXPECT_EQ(captured[1], Row(37));       // the B waited for the next capture
+  EXPECT_EQ(captured[1], Row(37));        // the B waited for the next capture
   ExpectStatus(run, Status::Blanked);
 }
 

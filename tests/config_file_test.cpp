@@ -36,10 +36,23 @@ TEST(ConfigFile, SlotsBecomeScanCodesWithTheTopBitThenToleranceThenCrLf) {
     std::string expected;
   } cases[] = {
       {"defaults", 3, 1, {4, " 3 "}, kDefaultFile},
-      {"null key", 3, 1, NullKey(), std::string("\x80\x80\x89\x80\x86\x84\x87\x84\x85\x84\xB1\xC6\x03\r\n", 15)},
-      {"largest scan code", 15, 5, {83, "Del"}, std::string("\x84\x80\x89\x80\xD3\x84\x87\x84\x85\x84\xB1\xC6\x0F\r\n", 15)},
-      {"tolerance 10 is a line feed", 10, 1, {4, " 3 "}, std::string("\x84\x80\x89\x80\x86\x84\x87\x84\x85\x84\xB1\xC6\x0A\r\n", 15)},
-      {"tolerance 13 is a carriage return", 13, 1, {4, " 3 "}, std::string("\x84\x80\x89\x80\x86\x84\x87\x84\x85\x84\xB1\xC6\x0D\r\n", 15)},
+      {"null key", 3, 1, NullKey(),
+       std::string("\x80\x80\x89\x80\x86\x84\x87\x84\x85\x84\xB1\xC6\x03\r\n", 15)},
+      {"largest scan code",
+       15,
+       5,
+       {83, "Del"},
+       std::string("\x84\x80\x89\x80\xD3\x84\x87\x84\x85\x84\xB1\xC6\x0F\r\n", 15)},
+      {"tolerance 10 is a line feed",
+       10,
+       1,
+       {4, " 3 "},
+       std::string("\x84\x80\x89\x80\x86\x84\x87\x84\x85\x84\xB1\xC6\x0A\r\n", 15)},
+      {"tolerance 13 is a carriage return",
+       13,
+       1,
+       {4, " 3 "},
+       std::string("\x84\x80\x89\x80\x86\x84\x87\x84\x85\x84\xB1\xC6\x0D\r\n", 15)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,7 +90,8 @@ namespace {
 TEST(ConfigFile, AWholeRunAnsweringNoEverywhereWritesTheDefaults) {
   // Title pause, hat introduction page, no to the hat, no to the buttons, 3, last pause.
   const auto run = console::testing::RunScripted(
-      RunVarncfg, console::testing::Script().Type(" ").Type(" ").Type("n").Type("n").Type("3\r").Type(" "));
+      RunVarncfg,
+      console::testing::Script().Type(" ").Type(" ").Type("n").Type("n").Type("3\r").Type(" "));
   EXPECT_FALSE(run.ranOut) << run.ranOutWhere;
   EXPECT_EQ(run.outcome.status, 0);
   ASSERT_EQ(run.files.count("VARN_FAL.CFG"), 1u);
@@ -101,10 +115,16 @@ class FullDisk : public console::FileSystem {
   int Fsync(int fd) override { return real.Fsync(fd); }
   int Fchmod(int fd, mode_t m) override { return real.Fchmod(fd, m); }
   int Close(int fd) override { return real.Close(fd); }
-  int RenameAt(int a, const char* b, int c, const char* d) override { return real.RenameAt(a, b, c, d); }
+  int RenameAt(int a, const char* b, int c, const char* d) override {
+    return real.RenameAt(a, b, c, d);
+  }
   int UnlinkAt(int d, const char* p, int f) override { return real.UnlinkAt(d, p, f); }
-  int FstatAt(int d, const char* p, struct stat* st, int f) override { return real.FstatAt(d, p, st, f); }
-  ssize_t ReadlinkAt(int d, const char* p, char* b, size_t n) override { return real.ReadlinkAt(d, p, b, n); }
+  int FstatAt(int d, const char* p, struct stat* st, int f) override {
+    return real.FstatAt(d, p, st, f);
+  }
+  ssize_t ReadlinkAt(int d, const char* p, char* b, size_t n) override {
+    return real.ReadlinkAt(d, p, b, n);
+  }
 
  private:
   console::FileSystem& real = console::RealFileSystem();
@@ -121,8 +141,7 @@ TEST(ConfigFile, AFailedWriteEndsOnTheClosingScreenAndLeavesTheOldFile) {
   options.directory = dir;
   options.files = &disk;
   // Keys typed ahead are discarded by the fatal error; the one that answers it comes later.
-  const auto script =
-      console::testing::Script().Type("  nn3\r").AtStep(100000).Type(" ");
+  const auto script = console::testing::Script().Type("  nn3\r").AtStep(100000).Type(" ");
   const auto run = console::testing::RunScripted(RunVarncfg, script, options);
 
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;

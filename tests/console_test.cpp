@@ -89,7 +89,8 @@ TEST(ReadIntegerLine, BackspaceAndEscEditTheLine) {
 }
 
 TEST(ReadIntegerLine, CtrlCBreaksWithAFailureStatus) {
-  const auto run = RunScripted(ReadOneNumber, Script().Type("1").Key(PcKey::C, kCtrl).AtStep(1000).Type("x"));
+  const auto run =
+      RunScripted(ReadOneNumber, Script().Type("1").Key(PcKey::C, kCtrl).AtStep(1000).Type("x"));
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
   EXPECT_EQ(run.outcome.status, 1);
   EXPECT_EQ(run.outcome.fatalMessage, "*Break*");
@@ -108,9 +109,12 @@ TEST(FatalError, NamesTheFailureAndTheProgramAndWaitsForAKey) {
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
   EXPECT_EQ(run.outcome.status, 1);
   EXPECT_EQ(run.keysLeft, 0u);
-  EXPECT_EQ(CellText(run.outcome.screen, 2, 1, 61), "Illegal function call in module VARNCFG  at address 0000:0002");
+  EXPECT_EQ(CellText(run.outcome.screen, 2, 1, 61),
+            "Illegal function call in module VARNCFG  at address 0000:0002");
   EXPECT_EQ(CellText(run.outcome.screen, 4, 1, 31), "Hit any key to return to system");
-  EXPECT_EQ(run.outcome.fatalMessage.rfind("Illegal function call in module VARNCFG  at address ", 0), 0u);
+  EXPECT_EQ(
+      run.outcome.fatalMessage.rfind("Illegal function call in module VARNCFG  at address ", 0),
+      0u);
 }
 
 TEST(FatalError, KeysTypedBeforeTheMessageDoNotAnswerIt) {

@@ -19,11 +19,13 @@ using varn::testing::ColoursAre;
 using varn::testing::MatchesFixture;
 
 console::Screen HatDiagramAfterIntroduction() {
-  const ScriptedRun run = RunScripted([] {
-    EnterProgram();
-    ShowHatIntroduction();
-    DrawHatDiagram();
-  }, Script().Key(PcKey::Space));
+  const ScriptedRun run = RunScripted(
+      [] {
+        EnterProgram();
+        ShowHatIntroduction();
+        DrawHatDiagram();
+      },
+      Script().Key(PcKey::Space));
   EXPECT_FALSE(run.ranOut) << run.ranOutWhere;
   return run.outcome.screen;
 }
@@ -59,9 +61,8 @@ TEST(HatDiagram, LinesAndTheirColours) {
     int row, column;
     const char* glyph;
   } strokes[] = {
-      {17, 12, "│"}, {17, 18, "│"}, {19, 12, "└"}, {19, 15, "┬"}, {19, 18, "┘"},
-      {20, 8, "─"},  {20, 10, "─"}, {20, 15, "┼"}, {20, 22, "─"}, {22, 15, "│"},
-      {23, 15, "│"},
+      {17, 12, "│"}, {17, 18, "│"}, {19, 12, "└"}, {19, 15, "┬"}, {19, 18, "┘"}, {20, 8, "─"},
+      {20, 10, "─"}, {20, 15, "┼"}, {20, 22, "─"}, {22, 15, "│"}, {23, 15, "│"},
   };
   for (const Stroke& k : strokes) {
     EXPECT_EQ(CellText(s, k.row, k.column, k.column), Cp437(k.glyph)) << k.row << "," << k.column;
@@ -77,18 +78,20 @@ TEST(HatDiagram, LinesAndTheirColours) {
 // The first ten blanks take whatever colours are in force; nothing outside the written cells
 // changes and row 24 does not scroll.
 TEST(HatDiagram, FirstBlanksTakeTheCallersColoursAndNothingScrolls) {
-  const ScriptedRun run = RunScripted([] {
-    EnterProgram();
-    console::SetColours(7, 2);
-    console::MoveCursor(1, 1);
-    console::WriteText("top");
-    console::MoveCursor(18, 19);
-    console::WriteText("x");
-    console::MoveCursor(24, 17);
-    console::WriteText("tail");
-    console::SetColours(4, 3);
-    DrawHatDiagram();
-  }, Script());
+  const ScriptedRun run = RunScripted(
+      [] {
+        EnterProgram();
+        console::SetColours(7, 2);
+        console::MoveCursor(1, 1);
+        console::WriteText("top");
+        console::MoveCursor(18, 19);
+        console::WriteText("x");
+        console::MoveCursor(24, 17);
+        console::WriteText("tail");
+        console::SetColours(4, 3);
+        DrawHatDiagram();
+      },
+      Script());
   const console::Screen& s = run.outcome.screen;
   EXPECT_EQ(CellText(s, 16, 1, 10), std::string(10, ' '));
   EXPECT_TRUE(ColoursAre(s, 16, 1, 10, 4, 3));
@@ -139,13 +142,15 @@ TEST(ButtonCaps, PlainAndHighlightedMatchTheirFixtures) {
 }
 
 TEST(ButtonCaps, ShowTheSlotsLabelAsStored) {
-  const ScriptedRun run = RunScripted([] {
-    EnterProgram();
-    AssignmentSlots[11] = NullKey();
-    AssignmentSlots[12] = ScrollLockKey();
-    DrawButtonCap(3, 0, 15, 3);
-    DrawButtonCap(4, 5, 15, 3);
-  }, Script());
+  const ScriptedRun run = RunScripted(
+      [] {
+        EnterProgram();
+        AssignmentSlots[11] = NullKey();
+        AssignmentSlots[12] = ScrollLockKey();
+        DrawButtonCap(3, 0, 15, 3);
+        DrawButtonCap(4, 5, 15, 3);
+      },
+      Script());
   const console::Screen& s = run.outcome.screen;
   EXPECT_EQ(CellText(s, 17, 10, 16), Cp437("│  φ  │"));
   EXPECT_EQ(CellText(s, 22, 10, 16), Cp437("│ S/L │"));

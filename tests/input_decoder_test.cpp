@@ -39,7 +39,8 @@ Decoded Decode(const std::string& bytes, size_t chunk = 0) {
   InputDecoder decoder([&](KeyEvent e) { out.keys.push_back(e); },
                        [&](TerminalReply r) { out.replies.push_back(r); });
   if (chunk == 0) chunk = bytes.size() + 1;
-  for (size_t i = 0; i < bytes.size(); i += chunk) decoder.Add(std::string_view(bytes).substr(i, chunk));
+  for (size_t i = 0; i < bytes.size(); i += chunk)
+    decoder.Add(std::string_view(bytes).substr(i, chunk));
   if (decoder.Pending()) decoder.Timeout();
   EXPECT_FALSE(decoder.Pending());
   return out;
@@ -61,34 +62,50 @@ const Case kCases[] = {
     {"tab", "\t", {key(Tab)}},
     {"backspace del and bs", "\x7f\x08", {key(Backspace), key(Backspace)}},
     {"nul", "\0"s, {key(Digit2, kCtrl)}},
-    {"ctrl punctuation", "\x1c\x1d\x1e\x1f", {key(Backslash, kCtrl), key(RightBracket, kCtrl), key(Digit6, kCtrl), key(Minus, kCtrl)}},
+    {"ctrl punctuation",
+     "\x1c\x1d\x1e\x1f",
+     {key(Backslash, kCtrl), key(RightBracket, kCtrl), key(Digit6, kCtrl), key(Minus, kCtrl)}},
     // Legacy xterm function keys.
     {"ss3 F1..F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {key(F1), key(F2), key(F3), key(F4)}},
-    {"csi F5..F12", "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~", {key(F5), key(F6), key(F10), key(F11), key(F12)}},
-    {"modified F1..F4", "\x1b[1;2P\x1b[1;5S\x1b[1;3Q", {key(F1, kShift), key(F4, kCtrl), key(F2, kAlt)}},
+    {"csi F5..F12",
+     "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
+     {key(F5), key(F6), key(F10), key(F11), key(F12)}},
+    {"modified F1..F4",
+     "\x1b[1;2P\x1b[1;5S\x1b[1;3Q",
+     {key(F1, kShift), key(F4, kCtrl), key(F2, kAlt)}},
     {"modified F3 in its CSI form", "\x1b[1;5R\x1b[R", {key(F3, kCtrl), key(F3)}},
-    {"modified tilde keys", "\x1b[24;2~\x1b[15;3~\x1b[21;8~", {key(F12, kShift), key(F5, kAlt), key(F10, kShift | kAlt | kCtrl)}},
+    {"modified tilde keys",
+     "\x1b[24;2~\x1b[15;3~\x1b[21;8~",
+     {key(F12, kShift), key(F5, kAlt), key(F10, kShift | kAlt | kCtrl)}},
     {"meta and super ignored", "\x1b[15;9~", {key(F5)}},
     // Cursor and editing keys.
     {"cursor csi and ss3", "\x1b[A\x1b[B\x1bOC\x1bOD", {key(Up), key(Down), key(Right), key(Left)}},
     {"modified cursor", "\x1b[1;5C\x1b[1;2A", {key(Right, kCtrl), key(Up, kShift)}},
     {"home end letters", "\x1b[H\x1b[F\x1bOH\x1bOF", {key(Home), key(End), key(Home), key(End)}},
     {"home end tilde", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {key(Home), key(End), key(Home), key(End)}},
-    {"editing keys", "\x1b[2~\x1b[3;5~\x1b[5~\x1b[6~", {key(Insert), key(Delete, kCtrl), key(PageUp), key(PageDown)}},
+    {"editing keys",
+     "\x1b[2~\x1b[3;5~\x1b[5~\x1b[6~",
+     {key(Insert), key(Delete, kCtrl), key(PageUp), key(PageDown)}},
     {"shift tab", "\x1b[Z", {key(Tab, kShift)}},
     // Linux console.
     {"linux F1..F5", "\x1b[[A\x1b[[C\x1b[[E", {key(F1), key(F3), key(F5)}},
-    {"linux shifted F3..F10", "\x1b[25~\x1b[29~\x1b[34~", {key(F3, kShift), key(F6, kShift), key(F10, kShift)}},
+    {"linux shifted F3..F10",
+     "\x1b[25~\x1b[29~\x1b[34~",
+     {key(F3, kShift), key(F6, kShift), key(F10, kShift)}},
     {"linux keypad 5", "\x1b[G", {key(Keypad5)}},
     // Application keypad mode.
     {"keypad digits", "\x1bOp\x1bOw\x1bOy", {key(Keypad0), key(Keypad7), key(Keypad9)}},
-    {"keypad operators", "\x1bOn\x1bOo\x1bOj\x1bOm\x1bOk\x1bOM\x1bOX",
-     {key(KeypadPoint), key(KeypadSlash), key(KeypadStar), key(KeypadMinus), key(KeypadPlus), key(KeypadEnter), key(Equals)}},
+    {"keypad operators",
+     "\x1bOn\x1bOo\x1bOj\x1bOm\x1bOk\x1bOM\x1bOX",
+     {key(KeypadPoint), key(KeypadSlash), key(KeypadStar), key(KeypadMinus), key(KeypadPlus),
+      key(KeypadEnter), key(Equals)}},
     {"keypad with modifier", "\x1bO5M", {key(KeypadEnter, kCtrl)}},
     // modifyOtherKeys.
-    {"modify other keys", "\x1b[27;5;9~\x1b[27;2;13~\x1b[27;6;65~", {key(Tab, kCtrl), key(Enter, kShift), key(A, kCtrl | kShift)}},
+    {"modify other keys",
+     "\x1b[27;5;9~\x1b[27;2;13~\x1b[27;6;65~",
+     {key(Tab, kCtrl), key(Enter, kShift), key(A, kCtrl | kShift)}},
     // Alt as an ESC prefix.
-    {"alt letter", "\x1b" "a\x1b" "A", {key(A, kAlt), key(A, kAlt | kShift)}},
+    {"alt letter", "\033a\033A", {key(A, kAlt), key(A, kAlt | kShift)}},
     {"alt control", "\x1b\r\x1b\x7f", {key(Enter, kAlt), key(Backspace, kAlt)}},
     {"esc esc", "\x1b\x1b", {key(Esc), key(Esc)}},
     {"esc then a sequence", "\x1b\x1b[A", {key(Esc), key(Up)}},
@@ -96,26 +113,54 @@ const Case kCases[] = {
     {"alt bracket times out", "\x1b[", {key(LeftBracket, kAlt)}},
     {"alt shift O times out", "\x1bO", {key(O, kAlt | kShift)}},
     // Characters the PC does not have.
-    {"utf-8 dropped whole", "\xc3\xa9" "a\xe2\x82\xac" "b\xf0\x9f\x98\x80" "c", {key(A), key(B), key(C)}},
-    {"broken utf-8 keeps the next byte", "\xe2\x82" "a\xc3\x1b[A", {key(A), key(Up)}},
-    {"stray continuation bytes", "\x80\xbf\xff" "a", {key(A)}},
-    {"alt with non-ascii", "\x1b\xc3\xa9" "a", {key(A)}},
+    {"utf-8 dropped whole",
+     "\xc3\xa9"
+     "a\xe2\x82\xac"
+     "b\xf0\x9f\x98\x80"
+     "c",
+     {key(A), key(B), key(C)}},
+    {"broken utf-8 keeps the next byte",
+     "\xe2\x82"
+     "a\xc3\x1b[A",
+     {key(A), key(Up)}},
+    {"stray continuation bytes",
+     "\x80\xbf\xff"
+     "a",
+     {key(A)}},
+    {"alt with non-ascii",
+     "\x1b\xc3\xa9"
+     "a",
+     {key(A)}},
     // Kitty keyboard protocol.
-    {"kitty text keys", "\x1b[97u\x1b[97;2u\x1b[97;5u\x1b[49;3u", {key(A), key(A, kShift), key(A, kCtrl), key(Digit1, kAlt)}},
-    {"kitty release dropped, repeat kept", "\x1b[97;1:3u\x1b[98;1:2u\x1b[99;1:1u", {key(B), key(C)}},
+    {"kitty text keys",
+     "\x1b[97u\x1b[97;2u\x1b[97;5u\x1b[49;3u",
+     {key(A), key(A, kShift), key(A, kCtrl), key(Digit1, kAlt)}},
+    {"kitty release dropped, repeat kept",
+     "\x1b[97;1:3u\x1b[98;1:2u\x1b[99;1:1u",
+     {key(B), key(C)}},
     // Another layout: the position gives the scan code, the layout the character, where code
     // page 437 has it (no Cyrillic: the US key) and no Ctrl or Alt is held.
-    {"kitty base layout key is the position", "\x1b[113::97u\x1b[1092:1060:97;2u", {pair('q', 0x1E), key(A, kShift)}},
-    {"kitty layout characters", "\x1b[121::122u\x1b[121:89:122;2u\x1b[121::122;65u\x1b[246::59u\x1b[121::122;5u",
+    {"kitty base layout key is the position",
+     "\x1b[113::97u\x1b[1092:1060:97;2u",
+     {pair('q', 0x1E), key(A, kShift)}},
+    {"kitty layout characters",
+     "\x1b[121::122u\x1b[121:89:122;2u\x1b[121::122;65u\x1b[246::59u\x1b[121::122;5u",
      {pair('y', 0x2C), pair('Y', 0x2C), pair('Y', 0x2C), pair(0x94, 0x27), key(Z, kCtrl)}},
     {"kitty shifted key and text ignored", "\x1b[97:65;2;65u", {key(A, kShift)}},
     {"kitty lock bits ignored", "\x1b[97;65u\x1b[97;130u", {key(A), key(A, kShift)}},
-    {"kitty functional", "\x1b[27u\x1b[13;3u\x1b[9;2u\x1b[127u", {key(Esc), key(Enter, kAlt), key(Tab, kShift), key(Backspace)}},
-    {"kitty lock keys", "\x1b[57359u\x1b[57358u\x1b[57360u", {key(ScrollLock), key(CapsLock), key(NumLock)}},
+    {"kitty functional",
+     "\x1b[27u\x1b[13;3u\x1b[9;2u\x1b[127u",
+     {key(Esc), key(Enter, kAlt), key(Tab, kShift), key(Backspace)}},
+    {"kitty lock keys",
+     "\x1b[57359u\x1b[57358u\x1b[57360u",
+     {key(ScrollLock), key(CapsLock), key(NumLock)}},
     {"kitty lock repeat and release dropped", "\x1b[57359;1:2u\x1b[57359;1:3u", {}},
-    {"kitty keypad", "\x1b[57399u\x1b[57414u\x1b[57423u\x1b[57410;5u", {key(Keypad0), key(KeypadEnter), key(Keypad7), key(KeypadSlash, kCtrl)}},
+    {"kitty keypad",
+     "\x1b[57399u\x1b[57414u\x1b[57423u\x1b[57410;5u",
+     {key(Keypad0), key(KeypadEnter), key(Keypad7), key(KeypadSlash, kCtrl)}},
     {"kitty modifier keys and F13 dropped", "\x1b[57441;2u\x1b[57443;3:3u\x1b[57376u", {}},
-    {"kitty legacy shapes with events", "\x1b[1;5:3A\x1b[1;5:2A\x1b[2;1:3~\x1b[13;2~\x1b[1;1:1P",
+    {"kitty legacy shapes with events",
+     "\x1b[1;5:3A\x1b[1;5:2A\x1b[2;1:3~\x1b[13;2~\x1b[1;1:1P",
      {key(Up, kCtrl), key(F3, kShift), key(F1)}},
     // Garbage.
     {"unknown tilde", "\x1b[99~a", {key(A)}},
@@ -125,7 +170,9 @@ const Case kCases[] = {
     {"misplaced marker", "\x1b[1?2Aq", {key(Q)}},
     {"private and mouse sequences", "\x1b[>0;1;2q\x1b[<0;10;20M\x1b[I\x1b[O", {}},
     {"unknown linux console", "\x1b[[Zq", {key(Q)}},
-    {"huge parameters", "\x1b[99999999999999999999;5~a\x1b[99999999999999999999999999;2A", {key(A), key(Up, kShift)}},
+    {"huge parameters",
+     "\x1b[99999999999999999999;5~a\x1b[99999999999999999999999999;2A",
+     {key(A), key(Up, kShift)}},
     {"extra fields ignored", "\x1b[1;2;3;4;5;6;7;8;9~", {key(Home, kShift)}},
     {"bracketed paste markers", "\x1b[200~hi\x1b[201~", {key(H), key(I)}},
     {"partial sequence dropped at timeout", "\x1b[1;5", {}},
@@ -201,11 +248,11 @@ TEST(InputDecoder, TerminalKeysReachThePcEntries) {
     const char* entry;
   };
   constexpr Row rows[] = {
-      {"\x1b[24~", 0, "86:00"},        {"\x1b[24;2~", 0, "88:00"},
+      {"\x1b[24~", 0, "86:00"},         {"\x1b[24;2~", 0, "88:00"},
       {"\x1bOw", kNumLockBit, "47:37"}, {"\x1bOw", 0, "47:00"},
       {"\x1b[H", kNumLockBit, "47:E0"}, {"\x1bOM", 0, "E0:0D"},
       {"\x1bOo", 0, "E0:2F"},           {"`", 0, "29:60"},
-      {"\x1b[57359u", 0, "--"},         {"\x1b" "a", 0, "1E:00"},
+      {"\x1b[57359u", 0, "--"},         {"\033a", 0, "1E:00"},
       {"\x1b[1;5P", 0, "5E:00"},        {"\x1b[3;5~", 0, "93:E0"},
       {"\x1b[27;5;49~", 0, "--"},  // Ctrl+1 stores nothing
   };

@@ -25,10 +25,10 @@ using console::Screen;
 using console::StickReadings;
 using console::StickSource;
 using console::testing::RunScripted;
+using console::testing::ScreenText;
 using console::testing::Script;
 using console::testing::ScriptedOptions;
 using console::testing::ScriptedRun;
-using console::testing::ScreenText;
 
 // Console operations before the loop: SetColours, OnFunctionKey, ClearScreen and seven
 // MoveCursor + WriteLine pairs; then each pass makes five per axis.
@@ -80,9 +80,20 @@ class ListedSticks final : public StickSource {
 };
 
 TEST(MarkerColumn, QuarterOfTheValuePlusNineHalvesToEven) {
-  const std::array<std::array<int, 2>, 14> cases{{{0, 9},    {1, 9},    {2, 10},   {3, 10},  {4, 10},
-                                                  {6, 10},   {10, 12},  {14, 12},  {124, 40}, {126, 40},
-                                                  {130, 42}, {244, 70}, {254, 72}, {255, 73}}};
+  const std::array<std::array<int, 2>, 14> cases{{{0, 9},
+                                                  {1, 9},
+                                                  {2, 10},
+                                                  {3, 10},
+                                                  {4, 10},
+                                                  {6, 10},
+                                                  {10, 12},
+                                                  {14, 12},
+                                                  {124, 40},
+                                                  {126, 40},
+                                                  {130, 42},
+                                                  {244, 70},
+                                                  {254, 72},
+                                                  {255, 73}}};
   for (const auto& [v, column] : cases) EXPECT_EQ(MarkerColumn(v), column) << "v = " << v;
 }
 
@@ -97,7 +108,8 @@ TEST(Joygauge, StartUpScreenWithoutJoystick) {
   const auto put = [&](int row, int column, const std::string& text) {
     expected[static_cast<size_t>(row)].replace(static_cast<size_t>(column - 1), text.size(), text);
   };
-  const std::string ruler = console::Cp437("┌────┬────┬────┬────┬────┬────┬────┬────┬────┬────┬────┬────┐");
+  const std::string ruler =
+      console::Cp437("┌────┬────┬────┬────┬────┬────┬────┬────┬────┬────┬────┬────┐");
   put(2, 32, "Joystick  Tester");
   put(4, 35, "Joystick A");
   put(5, 10, ruler);
@@ -112,10 +124,12 @@ TEST(Joygauge, StartUpScreenWithoutJoystick) {
 
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      const Cell expectedCell{static_cast<uint8_t>(expected[static_cast<size_t>(row)][static_cast<size_t>(column - 1)]),
-                              kWhiteOnBlue};
+      const Cell expectedCell{
+          static_cast<uint8_t>(expected[static_cast<size_t>(row)][static_cast<size_t>(column - 1)]),
+          kWhiteOnBlue};
       ASSERT_EQ(screen.At(row, column), expectedCell)
-          << "row " << row << ", column " << column << "\n" << ScreenText(screen);
+          << "row " << row << ", column " << column << "\n"
+          << ScreenText(screen);
     }
   }
   EXPECT_EQ(screen.CursorRow(), 18);  // the line end after the last marker
@@ -130,9 +144,10 @@ TEST(Joygauge, F1InAnyShiftStateEndsAtTheNextStepOnABlankWhiteOnBlackScreen) {
   };
   const std::vector<Case> cases{
       {"F1 in the first pass", Script().AtStep(kHeaderSteps + 1).Key(PcKey::F1), kHeaderSteps + 1},
-      {"Shift+F1 between a reading and its marker", Script().AtStep(kHeaderSteps + 23).Key(PcKey::F1, kShift),
-       kHeaderSteps + 23},
-      {"Ctrl+F1 many passes in", Script().AtStep(kHeaderSteps + 50 * kPassSteps).Key(PcKey::F1, kCtrl),
+      {"Shift+F1 between a reading and its marker",
+       Script().AtStep(kHeaderSteps + 23).Key(PcKey::F1, kShift), kHeaderSteps + 23},
+      {"Ctrl+F1 many passes in",
+       Script().AtStep(kHeaderSteps + 50 * kPassSteps).Key(PcKey::F1, kCtrl),
        kHeaderSteps + 50 * kPassSteps},
       {"Alt+F1", Script().AtStep(kHeaderSteps + 7).Key(PcKey::F1, kAlt), kHeaderSteps + 7},
       {"F1 while the header is drawn", Script().AtStep(5).Key(PcKey::F1), 5},
@@ -151,7 +166,8 @@ TEST(Joygauge, F1InAnyShiftStateEndsAtTheNextStepOnABlankWhiteOnBlackScreen) {
     const Screen& screen = run.outcome.screen;
     for (int row = 1; row <= kRows; ++row)
       for (int column = 1; column <= kColumns; ++column)
-        ASSERT_EQ(screen.At(row, column), (Cell{' ', kWhiteOnBlack})) << "row " << row << ", column " << column;
+        ASSERT_EQ(screen.At(row, column), (Cell{' ', kWhiteOnBlack}))
+            << "row " << row << ", column " << column;
     EXPECT_EQ(screen.CursorRow(), 1);
     EXPECT_EQ(screen.CursorColumn(), 1);
   }
@@ -161,7 +177,10 @@ TEST(Joygauge, OtherKeysChangeNothing) {
   Script keys;
   keys.AtStep(3).Key(PcKey::Esc).Type("q\r");
   keys.AtStep(kHeaderSteps + 3).Key(PcKey::F2).Key(PcKey::F10, kAlt).Key(PcKey::F12).Type("\x03");
-  keys.AtStep(kHeaderSteps + kPassSteps + 9).Key(PcKey::X, kAlt).Key(PcKey::Space).Key(PcKey::ScrollLock);
+  keys.AtStep(kHeaderSteps + kPassSteps + 9)
+      .Key(PcKey::X, kAlt)
+      .Key(PcKey::Space)
+      .Key(PcKey::ScrollLock);
   ListedSticks plain({{{40, 80}, {90, 10}, {200, 0}, {255, 255}}});
   ListedSticks typedAt({{{40, 80}, {90, 10}, {200, 0}, {255, 255}}});
 
@@ -200,7 +219,8 @@ TEST(Joygauge, EachPassBlanksTheRowsAndPutsTheMarkersAtTheNewReadings) {
     const ScriptedRun run = RunPasses(c.passes, &sticks);
     ASSERT_TRUE(run.ranOut);
     for (size_t axis = 0; axis < 4; ++axis) {
-      SCOPED_TRACE("axis " + std::to_string(axis) + ", after " + std::to_string(c.passes) + " passes");
+      SCOPED_TRACE("axis " + std::to_string(axis) + ", after " + std::to_string(c.passes) +
+                   " passes");
       const int row = kMarkerRows[axis];
       EXPECT_EQ(FilledColumns(run.outcome.screen, row), std::vector<int>{c.columns[axis]});
       EXPECT_EQ(run.outcome.screen.At(row, c.columns[axis]).ch, axis % 2 == 0 ? 'X' : 'Y');

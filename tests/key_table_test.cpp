@@ -152,10 +152,9 @@ TEST(KeyTable, ControlBytesTypeTheirCtrlKeys) {
     const char* expected;
   };
   constexpr Case cases[] = {
-      {'\x01', "1E:01"}, {'\x1A', "2C:1A"}, {'\x03', "2E:03"}, {'\x0A', "1C:0D"},
-      {'\x0D', "1C:0D"}, {'\x09', "0F:09"}, {'\x08', "0E:08"}, {'\x7F', "0E:08"},
-      {'\x1B', "01:1B"}, {'\x00', "03:00"}, {'\x1C', "2B:1C"}, {'\x1D', "1B:1D"},
-      {'\x1E', "07:1E"}, {'\x1F', "0C:1F"},
+      {'\x01', "1E:01"}, {'\x1A', "2C:1A"}, {'\x03', "2E:03"}, {'\x0A', "1C:0D"}, {'\x0D', "1C:0D"},
+      {'\x09', "0F:09"}, {'\x08', "0E:08"}, {'\x7F', "0E:08"}, {'\x1B', "01:1B"}, {'\x00', "03:00"},
+      {'\x1C', "2B:1C"}, {'\x1D', "1B:1D"}, {'\x1E', "07:1E"}, {'\x1F', "0C:1F"},
   };
   for (const Case& c : cases) {
     const auto event = KeyEventForCharacter(c.c);

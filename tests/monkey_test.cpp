@@ -14,9 +14,9 @@ namespace {
 
 using console::PcKey;
 using console::testing::RunScripted;
+using console::testing::ScreenText;
 using console::testing::Script;
 using console::testing::ScriptedOptions;
-using console::testing::ScreenText;
 
 // Problems with one file's bytes, or "" when the resident program can read it.
 std::string FileProblem(const std::string& bytes, const std::set<int>& assignable) {

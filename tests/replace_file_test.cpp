@@ -289,7 +289,10 @@ TEST(ReplacingFile, ASymlinkKeepsPointingAndItsTargetGetsTheBytes) {
     bool targetExists;
   } cases[] = {
       {"relative into a subdirectory", {{kName, "sub/real.cfg"}}, "sub/real.cfg", true},
-      {"chain of links", {{kName, "sub/hop"}, {"sub/hop", "../sub/real.cfg"}}, "sub/real.cfg", true},
+      {"chain of links",
+       {{kName, "sub/hop"}, {"sub/hop", "../sub/real.cfg"}},
+       "sub/real.cfg",
+       true},
       {"dangling link", {{kName, "sub/new.cfg"}}, "sub/new.cfg", false},
       {"absolute link", {{kName, "@/sub/real.cfg"}}, "sub/real.cfg", true},
   };

@@ -17,9 +17,9 @@ using varn::testing::CellText;
 
 using console::PcKey;
 using console::testing::RunScripted;
+using console::testing::ScreenText;
 using console::testing::Script;
 using console::testing::ScriptedRun;
-using console::testing::ScreenText;
 
 constexpr uint8_t kBlueAttr = console::MakeAttribute(15, 1);
 constexpr uint8_t kRedAttr = console::MakeAttribute(15, 4);
@@ -54,7 +54,8 @@ ScriptedRun EditHat(const Script& script, const LabelPositionTable* positions = 
 void ExpectLabel(const console::Screen& s, const ScreenPosition& at, const std::string& label,
                  uint8_t attr) {
   EXPECT_EQ(CellText(s, at.row, at.column, at.column + 2), label)
-      << "at " << at.row << "," << at.column << "\n" << ScreenText(s);
+      << "at " << at.row << "," << at.column << "\n"
+      << ScreenText(s);
   for (int c = at.column; c <= at.column + 2; ++c) EXPECT_EQ(s.At(at.row, c).attr, attr);
 }
 
@@ -99,7 +100,7 @@ TEST(EditHatSlots, WritesTheLabelsWhereThePositionsHandedToItSay) {
     SCOPED_TRACE(slot);
     ExpectLabel(run.outcome.screen, elsewhere[slot], Key(kLettersAtoJ[slot - 1]).Label, kBlueAttr);
     EXPECT_EQ(CellText(run.outcome.screen, LabelPositions[slot].row, LabelPositions[slot].column,
-                      LabelPositions[slot].column + 2),
+                       LabelPositions[slot].column + 2),
               "   ");
   }
 }
@@ -136,7 +137,8 @@ TEST(ReviewHat, OnlyYesStartsAPassAndTheQuestionFollowsEveryPass) {
     const bool passed = c.passed;
     for (int slot = 1; slot <= kHatSlots; ++slot) {
       SCOPED_TRACE(slot);
-      const KeyAssignment expected = passed ? Key(kLettersAtoJ[slot - 1]) : DefaultAssignments()[slot];
+      const KeyAssignment expected =
+          passed ? Key(kLettersAtoJ[slot - 1]) : DefaultAssignments()[slot];
       EXPECT_EQ(AssignmentSlots[slot], expected);
       // Rewritten labels are bright white on blue; untouched ones keep the diagram's yellow
       // (checked on the first cell: the diagram leaves the last cell of slot 4 unwritten).
@@ -148,7 +150,8 @@ TEST(ReviewHat, OnlyYesStartsAPassAndTheQuestionFollowsEveryPass) {
         EXPECT_EQ(run.outcome.screen.At(at.row, at.column).attr, kDiagramLabelAttr);
       }
     }
-    for (int slot = 11; slot <= kKeySlots; ++slot) EXPECT_EQ(AssignmentSlots[slot], DefaultAssignments()[slot]);
+    for (int slot = 11; slot <= kKeySlots; ++slot)
+      EXPECT_EQ(AssignmentSlots[slot], DefaultAssignments()[slot]);
   }
 }
 
@@ -164,7 +167,8 @@ TEST(ReviewHat, AfterAPassTheQuestionCoversThePromptAndASecondPassHighlightsAgai
     EXPECT_EQ(CellText(s, 21, 31, 68), "     MAKE OTHER SELECTIONS (Y/N)      ");
   }
   {
-    const auto run = RunScripted(ReviewHatProgram, Script().Type("y").Type("abcdefghij").Type("y").Type("q"));
+    const auto run =
+        RunScripted(ReviewHatProgram, Script().Type("y").Type("abcdefghij").Type("y").Type("q"));
     ASSERT_TRUE(run.ranOut);
     const console::Screen& s = run.outcome.screen;
     ExpectLabel(s, LabelPositions[1], " Q ", kBlueAttr);
@@ -211,14 +215,15 @@ TEST(ReviewButtons, CapsShowEachStageInItsColours) {
   } cases[] = {
       {"no", Script().Type("n"), true, " N ", kPlainCapAttr, "S-L", kPlainCapAttr, 0},
       {"capturing button 3", Script().Type("y"), false, " N ", kRedAttr, "S-L", kPlainCapAttr, 11},
-      {"capturing button 4", Script().Type("y").Type("a"), false, " A ", kCyanAttr, "S-L", kRedAttr, 12},
-      {"a pass", Script().Type("y").Key(PcKey::F1).Key(PcKey::F12).Type("n"), true, "f1 ", kCyanAttr,
-       "\x20\xED\x20", kCyanAttr, 0},
+      {"capturing button 4", Script().Type("y").Type("a"), false, " A ", kCyanAttr, "S-L", kRedAttr,
+       12},
+      {"a pass", Script().Type("y").Key(PcKey::F1).Key(PcKey::F12).Type("n"), true, "f1 ",
+       kCyanAttr, "\x20\xED\x20", kCyanAttr, 0},
       // The same keys again still turn both caps cyan; Scroll Lock is relabelled.
       {"the same keys", Script().Type("y").Type("n").Key(PcKey::ScrollLock).Type("n"), true, " N ",
        kCyanAttr, "S/L", kCyanAttr, 0},
-      {"two passes", Script().Type("y").Type("ab").Type("y").Type("cd").Type("n"), true, " C ", kCyanAttr,
-       " D ", kCyanAttr, 0},
+      {"two passes", Script().Type("y").Type("ab").Type("y").Type("cd").Type("n"), true, " C ",
+       kCyanAttr, " D ", kCyanAttr, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,7 +242,8 @@ TEST(ReviewButtons, CapsShowEachStageInItsColours) {
       EXPECT_EQ(CellText(s, 20, 29, 68), std::string(40, ' '));
       EXPECT_EQ(s.At(19, 30).attr, kRedAttr);
     }
-    for (int slot = 1; slot <= kHatSlots; ++slot) EXPECT_EQ(AssignmentSlots[slot], DefaultAssignments()[slot]);
+    for (int slot = 1; slot <= kHatSlots; ++slot)
+      EXPECT_EQ(AssignmentSlots[slot], DefaultAssignments()[slot]);
   }
 }
 

@@ -131,31 +131,35 @@ TEST(Frames, BlankTheirInteriorAndLeaveTheRestAlone) {
     SCOPED_TRACE(c.name);
     static void (*draw)() = nullptr;
     draw = c.draw;
-    const ScriptedRun run = RunScripted([] {
-      console::SetColours(7, 2);
-      console::ClearScreen();
-      for (int row = 1; row <= 25; ++row) {
-        console::MoveCursor(row, 1);
-        console::WriteText(console::RepeatChar(80, 'x'));
-      }
-      draw();
-    }, Script());
+    const ScriptedRun run = RunScripted(
+        [] {
+          console::SetColours(7, 2);
+          console::ClearScreen();
+          for (int row = 1; row <= 25; ++row) {
+            console::MoveCursor(row, 1);
+            console::WriteText(console::RepeatChar(80, 'x'));
+          }
+          draw();
+        },
+        Script());
     const console::Screen& s = run.outcome.screen;
     EXPECT_EQ(s.CursorRow(), c.cursorRow);
     EXPECT_EQ(s.CursorColumn(), c.cursorColumn);
     EXPECT_EQ(s.Attribute(), console::MakeAttribute(c.fg, c.bg));
     const int width = c.right - c.left + 1;
-    EXPECT_EQ(CellText(s, c.top, c.left, c.right), Cp437("╔") + [&] {
-      std::string bar;
-      for (int i = 0; i < width - 2; ++i) bar += Cp437("═");
-      return bar;
-    }() + Cp437("╗"));
+    EXPECT_EQ(
+        CellText(s, c.top, c.left, c.right), Cp437("╔") + [&] {
+          std::string bar;
+          for (int i = 0; i < width - 2; ++i) bar += Cp437("═");
+          return bar;
+        }() + Cp437("╗"));
     EXPECT_EQ(CellText(s, c.bottom, c.left, c.left), Cp437("╚"));
     EXPECT_EQ(CellText(s, c.bottom, c.right, c.right), Cp437("╝"));
     for (int row = c.top; row <= c.bottom; ++row) {
       EXPECT_TRUE(ColoursAre(s, row, c.left, c.right, c.fg, c.bg));
       EXPECT_EQ(CellText(s, row, 1, c.left - 1), std::string(static_cast<size_t>(c.left - 1), 'x'));
-      EXPECT_EQ(CellText(s, row, c.right + 1, 80), std::string(static_cast<size_t>(80 - c.right), 'x'));
+      EXPECT_EQ(CellText(s, row, c.right + 1, 80),
+                std::string(static_cast<size_t>(80 - c.right), 'x'));
       EXPECT_TRUE(ColoursAre(s, row, c.right + 1, 80, 7, 2));
       if (row != c.top && row != c.bottom) {
         EXPECT_EQ(CellText(s, row, c.left, c.left), Cp437("║"));
@@ -207,21 +211,25 @@ TEST(WaitForAnyKey, WhichKeysEndTheWait) {
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const ScriptedRun run = RunScripted([] {
-      EnterProgram();
-      WaitForAnyKey();
-      console::EndProgram(0);
-    }, c.script);
+    const ScriptedRun run = RunScripted(
+        [] {
+          EnterProgram();
+          WaitForAnyKey();
+          console::EndProgram(0);
+        },
+        c.script);
     EXPECT_EQ(run.ranOut, !c.ends) << run.ranOutWhere;
     EXPECT_EQ(run.keysLeft, 0u);
   }
 }
 
 TEST(WaitForAnyKey, ShowsThePromptWhileWaiting) {
-  const ScriptedRun run = RunScripted([] {
-    EnterProgram();
-    WaitForAnyKey();
-  }, Script());
+  const ScriptedRun run = RunScripted(
+      [] {
+        EnterProgram();
+        WaitForAnyKey();
+      },
+      Script());
   ASSERT_TRUE(run.ranOut);
   const console::Screen& s = run.outcome.screen;
   EXPECT_EQ(CellText(s, 25, 23, 56), "  < Press Any Key To Continue >   ");

@@ -93,7 +93,8 @@ class VirtualStick {
   VirtualStick& operator=(const VirtualStick&) = delete;
 
   void Set(int axis, int raw) {
-    ASSERT_EQ(SDL_JoystickSetVirtualAxis(handle_, axis, static_cast<Sint16>(raw)), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(handle_, axis, static_cast<Sint16>(raw)), 0)
+        << SDL_GetError();
   }
 
   void Detach() {
@@ -116,7 +117,8 @@ class VirtualStick {
 // test plugs sticks in and out while the tester runs.
 class TimedSticks final : public StickSource {
  public:
-  TimedSticks(SdlSticks& sdl, std::function<void(int)> before) : sdl_(sdl), before_(std::move(before)) {}
+  TimedSticks(SdlSticks& sdl, std::function<void(int)> before)
+      : sdl_(sdl), before_(std::move(before)) {}
   void Measure(StickReadings& readings) override {
     before_(count_++);
     sdl_.Measure(readings);
@@ -132,7 +134,8 @@ class SdlSticksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sticks_.Ready()) << SDL_GetError();
-    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a real joystick is attached; these tests count sticks";
+    if (SDL_NumJoysticks() > 0)
+      GTEST_SKIP() << "a real joystick is attached; these tests count sticks";
   }
 
   StickReadings MeasureOnce() {
@@ -171,8 +174,8 @@ TEST_F(SdlSticksTest, RawValuesScaleOntoBytesAndTheMarkerColumns) {
     int byte;
     int column;
   };
-  const Case cases[] = {{0, 9},    {1, 9},    {2, 10},   {3, 10},   {4, 10},   {6, 10},   {10, 12},
-                        {14, 12},  {124, 40}, {126, 40}, {130, 42}, {244, 70}, {254, 72}, {255, 73}};
+  const Case cases[] = {{0, 9},   {1, 9},    {2, 10},   {3, 10},   {4, 10},   {6, 10},   {10, 12},
+                        {14, 12}, {124, 40}, {126, 40}, {130, 42}, {244, 70}, {254, 72}, {255, 73}};
   VirtualStick stick(4);
   for (const Case& c : cases) {
     SCOPED_TRACE("byte " + std::to_string(c.byte));
@@ -187,8 +190,8 @@ TEST_F(SdlSticksTest, RawValuesScaleOntoBytesAndTheMarkerColumns) {
 
 TEST_F(SdlSticksTest, OneStickFeedsAllFourAxesAndAShortStickOnlyItsOwn) {
   {
-    VirtualStick stick(6, {RawFor(10, false), RawFor(20, false), RawFor(30, false), RawFor(40, false),
-                           RawFor(50, false), RawFor(60, false)});
+    VirtualStick stick(6, {RawFor(10, false), RawFor(20, false), RawFor(30, false),
+                           RawFor(40, false), RawFor(50, false), RawFor(60, false)});
     EXPECT_EQ(MeasureOnce(), (StickReadings{10, 20, 30, 40}));
   }
   MeasureOnce();  // the first stick's removal
@@ -197,7 +200,8 @@ TEST_F(SdlSticksTest, OneStickFeedsAllFourAxesAndAShortStickOnlyItsOwn) {
 }
 
 TEST_F(SdlSticksTest, ASecondStickTakesOverJoystickB) {
-  VirtualStick first(4, {RawFor(20, false), RawFor(40, false), RawFor(60, false), RawFor(80, false)});
+  VirtualStick first(4,
+                     {RawFor(20, false), RawFor(40, false), RawFor(60, false), RawFor(80, false)});
   std::optional<VirtualStick> second;
   TimedSticks source(sticks_, [&](int n) {
     if (n == 4) second.emplace(2, std::vector<int>{RawFor(200, false), RawFor(240, false)});
@@ -209,8 +213,9 @@ TEST_F(SdlSticksTest, ASecondStickTakesOverJoystickB) {
 TEST_F(SdlSticksTest, AStickPluggedInWhileRunningStartsMovingItsMarkers) {
   std::optional<VirtualStick> stick;
   TimedSticks source(sticks_, [&](int n) {
-    if (n == 8) stick.emplace(4, std::vector<int>{RawFor(40, false), RawFor(80, false), RawFor(120, false),
-                                                  RawFor(160, false)});
+    if (n == 8)
+      stick.emplace(4, std::vector<int>{RawFor(40, false), RawFor(80, false), RawFor(120, false),
+                                        RawFor(160, false)});
     if (n == 12) stick->Set(0, RawFor(200, false));
   });
   EXPECT_EQ(MarkersAfter(4, source), (std::array<int, 4>{59, 29, 39, 49}));
@@ -218,9 +223,10 @@ TEST_F(SdlSticksTest, AStickPluggedInWhileRunningStartsMovingItsMarkers) {
 
 TEST_F(SdlSticksTest, AnUnpluggedStickLeavesItsMarkersWhereTheyWere) {
   VirtualStick a(2, {RawFor(100, false), RawFor(120, false)});
-  std::optional<VirtualStick> b(std::in_place, 2, std::vector<int>{RawFor(200, false), RawFor(220, false)});
+  std::optional<VirtualStick> b(std::in_place, 2,
+                                std::vector<int>{RawFor(200, false), RawFor(220, false)});
   TimedSticks source(sticks_, [&](int n) {
-    if (n == 4) b.reset();  // joystick B pulled out after the first pass
+    if (n == 4) b.reset();                   // joystick B pulled out after the first pass
     if (n == 8) a.Set(0, RawFor(0, false));  // A keeps moving
   });
   EXPECT_EQ(MarkersAfter(3, source), (std::array<int, 4>{9, 39, 59, 64}));

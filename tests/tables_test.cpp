@@ -12,7 +12,8 @@ TEST(Tables, LoadTablesStartsFromTheDefaults) {
   AssignmentSlots.Tolerance = 9;
   LoadTables();
   EXPECT_EQ(AssignmentSlots.Tolerance, 3);
-  for (int slot = 1; slot <= kKeySlots; ++slot) EXPECT_EQ(AssignmentSlots[slot], DefaultAssignments()[slot]);
+  for (int slot = 1; slot <= kKeySlots; ++slot)
+    EXPECT_EQ(AssignmentSlots[slot], DefaultAssignments()[slot]);
   EXPECT_EQ(AssignmentSlots[2], NullKey());
   EXPECT_EQ(AssignmentSlots[4], NullKey());
   EXPECT_EQ(AssignmentSlots[12], (KeyAssignment{70, "S-L"}));

@@ -16,13 +16,10 @@ TEST(TerminalPresenter, PcColoursSelectTheTerminalPaletteInPcOrderNeverBold) {
     const char* sgr;
   };
   const Row rows[] = {
-      {15, 1, "97;44"},  // bright white on blue: a bright palette entry, not bold
-      {7, 0, "37;40"},
-      {0, 14, "30;43"},  // background 14 shows as 6, brown, which is ANSI yellow
-      {4, 3, "31;46"},   // red on cyan
-      {6, 4, "33;41"},
-      {9, 5, "94;45"},
-      {14, 2, "93;42"},
+      {15, 1, "97;44"},                    // bright white on blue: a bright palette entry, not bold
+      {7, 0, "37;40"},  {0, 14, "30;43"},  // background 14 shows as 6, brown, which is ANSI yellow
+      {4, 3, "31;46"},                     // red on cyan
+      {6, 4, "33;41"},  {9, 5, "94;45"},  {14, 2, "93;42"},
   };
   for (const Row& row : rows)
     EXPECT_EQ(AttributeParameters(MakeAttribute(row.fg, row.bg), false), row.sgr)

@@ -15,9 +15,9 @@ namespace {
 using varn::testing::CellText;
 
 using console::testing::RunScripted;
+using console::testing::ScreenText;
 using console::testing::Script;
 using console::testing::ScriptedRun;
-using console::testing::ScreenText;
 
 constexpr const char* kRangeMessage = " Number MUST be greater than 2 and less than 16 ";
 constexpr uint8_t kBlueAttr = console::MakeAttribute(15, 1);
@@ -41,8 +41,8 @@ TEST(EnterTolerance, TakesWholeNumbersThreeToFifteenAfterRounding) {
     const char* typed;
     uint8_t tolerance;
   } cases[] = {
-      {"3\r", 3}, {"15\r", 15}, {"10\r", 10}, {"13\r", 13}, {"3.4\r", 3}, {"3.5\r", 4}, {"14.5\r", 14},
-      {"  7  \r", 7},
+      {"3\r", 3},   {"15\r", 15}, {"10\r", 10},   {"13\r", 13},
+      {"3.4\r", 3}, {"3.5\r", 4}, {"14.5\r", 14}, {"  7  \r", 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -62,7 +62,8 @@ TEST(EnterTolerance, TakesWholeNumbersThreeToFifteenAfterRounding) {
 }
 
 TEST(EnterTolerance, RefusesNumbersOutsideTheRangeWithTheMessageAndAsksInAFreshFrame) {
-  for (const char* typed : {"2\r", "16\r", "\r", "-5\r", "2.5\r", "15.5\r", "0\r", "-32768\r", "32767\r"}) {
+  for (const char* typed :
+       {"2\r", "16\r", "\r", "-5\r", "2.5\r", "15.5\r", "0\r", "-32768\r", "32767\r"}) {
     SCOPED_TRACE(typed);
     // Stopped while the next attempt waits for its line.
     const auto run = Enter(typed);
@@ -76,7 +77,8 @@ TEST(EnterTolerance, RefusesNumbersOutsideTheRangeWithTheMessageAndAsksInAFreshF
     EXPECT_EQ(CellText(s, 19, 34, 64), "Please enter a TOLERANCE value.");
     // The new frame blanked the last input; only the new "? " stands on the input row.
     EXPECT_EQ(CellText(s, 20, 29, 68), std::string(5, ' ') + "? " + std::string(33, ' '));
-    EXPECT_EQ(CellText(s, 21, 1, 80).find_first_not_of(' '), 27u);  // only the frame, from column 28
+    EXPECT_EQ(CellText(s, 21, 1, 80).find_first_not_of(' '),
+              27u);  // only the frame, from column 28
   }
 }
 

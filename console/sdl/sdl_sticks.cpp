@@ -56,8 +56,8 @@ SdlSticks::SdlSticks(int waitMilliseconds) : devices_(std::make_unique<Devices>(
   devices_->ready = true;
   // Only the device events go through the queue; axis values are read from the device
   // state, so a moving stick does not fill the queue or cut the wait short.
-  for (const Uint32 type : {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN,
-                            SDL_JOYBUTTONUP, SDL_JOYBATTERYUPDATED})
+  for (const Uint32 type : {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION,
+                            SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP, SDL_JOYBATTERYUPDATED})
     SDL_EventState(type, SDL_IGNORE);
   devices_->OpenNew();
 }

@@ -53,7 +53,8 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes)
       decoder_([this](KeyEvent key) { sink_->push_back(key); },
                [this](TerminalReply reply) {
                  if (!inQuery_) return;
-                 if (reply.kind == TerminalReply::Kind::KeyboardFlags) answers_.kittyKeyboard = true;
+                 if (reply.kind == TerminalReply::Kind::KeyboardFlags)
+                   answers_.kittyKeyboard = true;
                  if (reply.kind == TerminalReply::Kind::ModeReport && reply.mode == 2026)
                    answers_.synchronizedOutput = reply.value == 1 || reply.value == 2;
                  if (reply.kind == TerminalReply::Kind::DeviceAttributes)

@@ -100,7 +100,7 @@ std::map<std::string, std::string> ReadFiles(const std::string& directory) {
   if (dir == nullptr) return files;
   while (const dirent* entry = readdir(dir)) {
     const std::string path = directory + "/" + entry->d_name;
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -118,7 +118,7 @@ void RemoveTree(const std::string& directory) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     const std::string path = directory + "/" + name;
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       RemoveTree(path);
     } else {

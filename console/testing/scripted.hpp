@@ -75,7 +75,8 @@ struct ScriptedRun {
   bool ownsDirectory_ = false;
 };
 
-ScriptedRun RunScripted(void (*program)(), const Script& script, const ScriptedOptions& options = {});
+ScriptedRun RunScripted(void (*program)(), const Script& script,
+                        const ScriptedOptions& options = {});
 
 // The screen as 25 lines of UTF-8 glyphs, for failure messages.
 std::string ScreenText(const Screen& screen);

@@ -34,7 +34,8 @@ Ran RunCommand(const char* program, std::vector<const char*> args) {
   Ran ran;
   for (auto [fd, text] : {std::pair{out[0], &ran.out}, std::pair{err[0], &ran.err}}) {
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text->append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+      text->append(buffer, static_cast<size_t>(n));
     ::close(fd);
   }
   int status = 0;
@@ -44,7 +45,8 @@ Ran RunCommand(const char* program, std::vector<const char*> args) {
 }
 
 TEST(CommandLine, HelpVersionAndAnythingElse) {
-  for (const auto& [path, name] : {std::pair{VARNCFG_PATH, "varncfg"}, std::pair{JOYGAUGE_PATH, "joygauge"}}) {
+  for (const auto& [path, name] :
+       {std::pair{VARNCFG_PATH, "varncfg"}, std::pair{JOYGAUGE_PATH, "joygauge"}}) {
     SCOPED_TRACE(name);
     const Ran help = RunCommand(path, {"--help"});
     EXPECT_EQ(help.status, 0);
@@ -53,7 +55,8 @@ TEST(CommandLine, HelpVersionAndAnythingElse) {
     const Ran version = RunCommand(path, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string(name) + " " VARN_VERSION "\n");
-    for (const std::vector<const char*>& wrong : {std::vector<const char*>{"-x"}, {"--help", "more"}, {"file"}}) {
+    for (const std::vector<const char*>& wrong :
+         {std::vector<const char*>{"-x"}, {"--help", "more"}, {"file"}}) {
       const Ran refused = RunCommand(path, wrong);
       EXPECT_EQ(refused.status, 2) << wrong[0];
       EXPECT_EQ(refused.out, "");

@@ -27,7 +27,8 @@ std::u32string Expected(int row) {
   const auto put = [&](int column, std::u32string_view text) {
     line.replace(static_cast<size_t>(column - 1), text.size(), text);
   };
-  const std::u32string_view ruler = U"┌────┬────┬────┬────┬────┬────┬────┬────┬────┬────┬────┬────┐";
+  const std::u32string_view ruler =
+      U"┌────┬────┬────┬────┬────┬────┬────┬────┬────┬────┬────┬────┐";
   switch (row) {
     case 2: put(32, U"Joystick  Tester"); break;
     case 4: put(35, U"Joystick A"); break;
@@ -74,7 +75,8 @@ TEST(JoygaugePty, StartUpScreenWithoutJoystick) {
       EXPECT_TRUE(WhiteOnBlue(cell)) << "row " << row << ", column " << column;
       if (IsMarkerRow(row)) continue;  // checked above
       ASSERT_EQ(cell.ch, expected[static_cast<size_t>(column - 1)])
-          << "row " << row << ", column " << column << "\n" << view.Text();
+          << "row " << row << ", column " << column << "\n"
+          << view.Text();
     }
   }
 }
@@ -89,7 +91,8 @@ TEST(JoygaugePty, F1EndsWithStatusZeroAndOtherKeysDoNot) {
   ASSERT_TRUE(status.has_value()) << session.View().Text();
   EXPECT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_TRUE(SameSettings(session.Settings(), CookedSettings())) << DescribeSettings(session.Settings());
+  EXPECT_TRUE(SameSettings(session.Settings(), CookedSettings()))
+      << DescribeSettings(session.Settings());
   EXPECT_FALSE(session.View().AltScreen());
 }
 
@@ -105,7 +108,8 @@ TEST(JoygaugePty, TerminatingSignalsStillEndIt) {
     ASSERT_TRUE(status.has_value()) << "the tester lived through the signal";
     ASSERT_TRUE(WIFSIGNALED(*status));
     EXPECT_EQ(WTERMSIG(*status), sig);
-    EXPECT_TRUE(SameSettings(session.Settings(), CookedSettings())) << DescribeSettings(session.Settings());
+    EXPECT_TRUE(SameSettings(session.Settings(), CookedSettings()))
+        << DescribeSettings(session.Settings());
   }
 }
 

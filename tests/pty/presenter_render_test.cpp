@@ -85,7 +85,8 @@ TEST_P(PresenterRandomChanges, TerminalAlwaysShowsTheModel) {
       // Short runs, some ending in column 80, some a single cell; text never wraps here.
       const int length = pick(0, 2) == 0 ? 81 - column : pick(1, std::min(6, 81 - column));
       std::string text;
-      for (int k = 0; k < length; ++k) text += static_cast<char>(pick(0, 3) == 0 ? pick(0, 255) : 'a' + pick(0, 3));
+      for (int k = 0; k < length; ++k)
+        text += static_cast<char>(pick(0, 3) == 0 ? pick(0, 255) : 'a' + pick(0, 3));
       screen.Write(text);
     }
     if (pick(0, 9) == 0) screen.Clear();

@@ -118,7 +118,8 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
     if (::chdir(directory_.c_str()) != 0) ::_exit(126);
     ::setenv("TERM", options_.term.c_str(), 1);
     ::unsetenv("COLORTERM");
-    for (const std::string& entry : options_.environment) ::putenv(const_cast<char*>(entry.c_str()));
+    for (const std::string& entry : options_.environment)
+      ::putenv(const_cast<char*>(entry.c_str()));
     if (options_.ignoreHangup) ::signal(SIGHUP, SIG_IGN);
     if (options_.fileSizeLimit) {
       const rlimit limit{*options_.fileSizeLimit, *options_.fileSizeLimit};

@@ -28,7 +28,7 @@ struct PtyOptions {
   // Run as a shell runs a job: in its own foreground process group under a session leader
   // that waits for it, so that job-control stops take effect.
   bool asJob = false;
-  bool ignoreHangup = false;  // started with SIGHUP ignored, as nohup does
+  bool ignoreHangup = false;            // started with SIGHUP ignored, as nohup does
   std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
 };
 

@@ -72,42 +72,42 @@ TEST(TerminalKeys, LegacyXtermEncodingsReachTheBiosPairs) {
   KeyEcho echo;
   ASSERT_TRUE(echo.Ready());
   RunKeyTable(echo, {
-      {"letter", "a", "61"},
-      {"shifted letter", "A", "41"},
-      {"digit", "7", "37"},
-      {"punctuation", "/", "2F"},
-      {"Ctrl+A", "\x01", "01"},
-      {"Ctrl+C is a key, not an interrupt", "\x03", "03"},
-      {"Ctrl+backslash is a key", "\x1c", "1C"},
-      {"Enter", "\r", "0D"},
-      {"Tab", "\t", "09"},
-      {"Backspace", "\x7f", "08"},
-      {"Space", " ", "20"},
-      {"Shift+Tab", "\x1b[Z", "00:0F"},
-      {"F1", "\x1bOP", "00:3B"},
-      {"F5", "\x1b[15~", "00:3F"},
-      {"F10", "\x1b[21~", "00:44"},
-      {"F11", "\x1b[23~", "00:85"},
-      {"F12", "\x1b[24~", "00:86"},
-      {"Shift+F1", "\x1b[1;2P", "00:54"},
-      {"Ctrl+F1", "\x1b[1;5P", "00:5E"},
-      {"Alt+F1", "\x1b[1;3P", "00:68"},
-      {"Ctrl+F12", "\x1b[24;5~", "00:8A"},
-      {"Up (grey key, 0xE0 reported as 0)", "\x1b[A", "00:48"},
-      {"Up in application cursor mode", "\x1bOA", "00:48"},
-      {"Ctrl+Left", "\x1b[1;5D", "00:73"},
-      {"Alt+Down", "\x1b[1;3B", "00:A0"},
-      {"Home", "\x1b[H", "00:47"},
-      {"Delete", "\x1b[3~", "00:53"},
-      {"Page Down", "\x1b[6~", "00:51"},
-      {"Alt+A", "\x1b" "a", "00:1E"},
-      {"keypad minus (application keypad)", "\x1bOm", "2D"},
-      {"keypad Enter (application keypad)", "\x1bOM", "0D"},
-      {"keypad 7 with Num Lock on (application keypad)", "\x1bOw", "37"},
-      {"keypad 0 with Num Lock on (application keypad)", "\x1bOp", "30"},
-      {"modifyOtherKeys Ctrl+Enter", "\x1b[27;5;13~", "0A"},
-      {"Ctrl+1 stores nothing, the key after it does", "\x1b[27;5;49~b", "62"},
-  });
+                        {"letter", "a", "61"},
+                        {"shifted letter", "A", "41"},
+                        {"digit", "7", "37"},
+                        {"punctuation", "/", "2F"},
+                        {"Ctrl+A", "\x01", "01"},
+                        {"Ctrl+C is a key, not an interrupt", "\x03", "03"},
+                        {"Ctrl+backslash is a key", "\x1c", "1C"},
+                        {"Enter", "\r", "0D"},
+                        {"Tab", "\t", "09"},
+                        {"Backspace", "\x7f", "08"},
+                        {"Space", " ", "20"},
+                        {"Shift+Tab", "\x1b[Z", "00:0F"},
+                        {"F1", "\x1bOP", "00:3B"},
+                        {"F5", "\x1b[15~", "00:3F"},
+                        {"F10", "\x1b[21~", "00:44"},
+                        {"F11", "\x1b[23~", "00:85"},
+                        {"F12", "\x1b[24~", "00:86"},
+                        {"Shift+F1", "\x1b[1;2P", "00:54"},
+                        {"Ctrl+F1", "\x1b[1;5P", "00:5E"},
+                        {"Alt+F1", "\x1b[1;3P", "00:68"},
+                        {"Ctrl+F12", "\x1b[24;5~", "00:8A"},
+                        {"Up (grey key, 0xE0 reported as 0)", "\x1b[A", "00:48"},
+                        {"Up in application cursor mode", "\x1bOA", "00:48"},
+                        {"Ctrl+Left", "\x1b[1;5D", "00:73"},
+                        {"Alt+Down", "\x1b[1;3B", "00:A0"},
+                        {"Home", "\x1b[H", "00:47"},
+                        {"Delete", "\x1b[3~", "00:53"},
+                        {"Page Down", "\x1b[6~", "00:51"},
+                        {"Alt+A", "\033a", "00:1E"},
+                        {"keypad minus (application keypad)", "\x1bOm", "2D"},
+                        {"keypad Enter (application keypad)", "\x1bOM", "0D"},
+                        {"keypad 7 with Num Lock on (application keypad)", "\x1bOw", "37"},
+                        {"keypad 0 with Num Lock on (application keypad)", "\x1bOp", "30"},
+                        {"modifyOtherKeys Ctrl+Enter", "\x1b[27;5;13~", "0A"},
+                        {"Ctrl+1 stores nothing, the key after it does", "\x1b[27;5;49~b", "62"},
+                    });
 }
 
 TEST(TerminalKeys, LoneEscSplitSequencesAndGarbage) {
@@ -131,10 +131,10 @@ TEST(TerminalKeys, LinuxConsoleFunctionKeys) {
   KeyEcho echo(options);
   ASSERT_TRUE(echo.Ready());
   RunKeyTable(echo, {
-      {"F1", "\x1b[[A", "00:3B"},
-      {"F5", "\x1b[[E", "00:3F"},
-      {"F6", "\x1b[17~", "00:40"},
-  });
+                        {"F1", "\x1b[[A", "00:3B"},
+                        {"F5", "\x1b[[E", "00:3F"},
+                        {"F6", "\x1b[17~", "00:40"},
+                    });
 }
 
 TEST(TerminalKeys, KittyKeyboardScrollLockTogglesTheShiftStateBit) {
@@ -155,13 +155,14 @@ TEST(TerminalKeys, KittyKeyboardScrollLockTogglesTheShiftStateBit) {
   echo.session().Send("\x1b[57359u");
   EXPECT_TRUE(echo.Expect("\x1b[97u", "61", "20"));
   RunKeyTable(echo, {
-      {"kitty Esc", "\x1b[27u", "1B"},
-      {"kitty Ctrl+C", "\x1b[99;5u", "03"},
-      {"kitty keypad Enter", "\x1b[57414u", "0D"},
-      {"kitty F1", "\x1b[P", "00:3B"},
-      {"kitty Alt+Enter", "\x1b[13;3u", "00:1C"},
-      {"kitty Shift alone stores nothing, the key after it does", "\x1b[57441;2u\x1b[97;2u", "41"},
-  });
+                        {"kitty Esc", "\x1b[27u", "1B"},
+                        {"kitty Ctrl+C", "\x1b[99;5u", "03"},
+                        {"kitty keypad Enter", "\x1b[57414u", "0D"},
+                        {"kitty F1", "\x1b[P", "00:3B"},
+                        {"kitty Alt+Enter", "\x1b[13;3u", "00:1C"},
+                        {"kitty Shift alone stores nothing, the key after it does",
+                         "\x1b[57441;2u\x1b[97;2u", "41"},
+                    });
   echo.session().Send("Q");
   ASSERT_TRUE(echo.session().WaitExit());
   // Popped before the alternate screen was left.

@@ -82,14 +82,15 @@ TEST_P(SignalEnding, RestoresTheTerminalAndDiesOfTheSignal) {
   ExpectRestored(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachSignal, SignalEnding,
-    ::testing::Values(SignalCase{SIGINT, false}, SignalCase{SIGTERM, false},
-                      SignalCase{SIGHUP, false}, SignalCase{SIGQUIT, false},
-                      SignalCase{SIGSEGV, true}, SignalCase{SIGBUS, true},
-                      SignalCase{SIGFPE, true}, SignalCase{SIGILL, true},
-                      SignalCase{SIGABRT, true}),
-    [](const auto& test) { return std::string(sigabbrev_np(test.param.signal)); });
+INSTANTIATE_TEST_SUITE_P(EachSignal, SignalEnding,
+                         ::testing::Values(SignalCase{SIGINT, false}, SignalCase{SIGTERM, false},
+                                           SignalCase{SIGHUP, false}, SignalCase{SIGQUIT, false},
+                                           SignalCase{SIGSEGV, true}, SignalCase{SIGBUS, true},
+                                           SignalCase{SIGFPE, true}, SignalCase{SIGILL, true},
+                                           SignalCase{SIGABRT, true}),
+                         [](const auto& test) {
+                           return std::string(sigabbrev_np(test.param.signal));
+                         });
 
 TEST(TerminalRestore, NormalEndAndFatalErrorRestoreAndLeaveTheMessageInTheShell) {
   {
@@ -173,9 +174,8 @@ TEST(TerminalRestore, CtrlZRestoresWhileStoppedAndRedrawsOnContinue) {
   ASSERT_TRUE(session.WaitUntil([&] { return session.View().CursorVisible(); }));
   session.Send("\x1a");
   // Stopped: the terminal is the shell's again.
-  ASSERT_TRUE(session.WaitUntil([&] {
-    return !session.View().AltScreen() && SameSettings(session.Settings(), Baseline());
-  }));
+  ASSERT_TRUE(session.WaitUntil(
+      [&] { return !session.View().AltScreen() && SameSettings(session.Settings(), Baseline()); }));
   ASSERT_TRUE(session.WaitUntil([&] { return ProcessState(session.Pid()) == 'T'; }));
 
   session.Signal(SIGCONT);

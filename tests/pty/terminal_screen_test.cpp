@@ -64,8 +64,8 @@ uint32_t Vga(int pcColour) {
                << "cell " << row << "," << column << ": want U+" << std::hex
                << static_cast<uint32_t>(glyph) << " fg " << std::dec << fg << " bg " << bg
                << ", got U+" << std::hex << static_cast<uint32_t>(got.ch) << std::dec << " fg "
-               << ColourIndex(got.fg) << " bg " << ColourIndex(got.bg)
-               << (got.bold ? " bold" : "") << "\n"
+               << ColourIndex(got.fg) << " bg " << ColourIndex(got.bg) << (got.bold ? " bold" : "")
+               << "\n"
                << view.Text();
     }
   }
@@ -207,11 +207,13 @@ struct FullRun {
 
 TEST(TerminalScreen, WholeRunsWithTerminalKeysWriteTheFileAndShowTheModelsScreens) {
   const FullRun runs[] = {
-      {"defaults", {" ", " ", "n", "n", "3", "\r"}, Script().Type("  nn3\r"),
+      {"defaults",
+       {" ", " ", "n", "n", "3", "\r"},
+       Script().Type("  nn3\r"),
        ConfigFile({4, 0, 9, 0, 6, 4, 7, 4, 5, 4, 49, 70}, 3)},
       {"every slot reassigned",
-       {" ", " ", "y", "a", "B", "\x03", "\x1b" "d", "7", "/", "\x1bOP", "\x1b[21~", "\t",
-        "\x1b[24~", "n", "y", "\x1b" "m", "\x1b[2~", "n", "7", "\r"},
+       {" ",        " ",  "y",        "a", "B", "\x03",  "\033d",   "7", "/", "\x1bOP",
+        "\x1b[21~", "\t", "\x1b[24~", "n", "y", "\033m", "\x1b[2~", "n", "7", "\r"},
        Script()
            .Type("  ya")
            .Key(PcKey::B, console::kShift)
@@ -236,8 +238,9 @@ TEST(TerminalScreen, WholeRunsWithTerminalKeysWriteTheFileAndShowTheModelsScreen
     // The closing screen, cell for cell as the in-process run with the same keys has it.
     const auto model = console::testing::RunScripted(varncfg::RunVarncfg, run.model);
     ASSERT_TRUE(model.ranOut) << model.ranOutWhere;
-    EXPECT_TRUE(session.WaitUntil([&] { return ShowsScreen(session.View(), model.outcome.screen); }))
-        << ShowsScreen(session.View(), model.outcome.screen).message();
+    EXPECT_TRUE(session.WaitUntil([&] {
+      return ShowsScreen(session.View(), model.outcome.screen);
+    })) << ShowsScreen(session.View(), model.outcome.screen).message();
     EXPECT_EQ(model.files.size(), 1u) << "the file is written while the closing screen shows";
     session.Send("x");
     const auto status = session.WaitExit();

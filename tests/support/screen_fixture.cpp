@@ -16,10 +16,10 @@ using console::kRows;
 
 namespace {
 
-const char* const kColourNames[16] = {
-    "black",      "blue",        "green",      "cyan",       "red",        "magenta",
-    "brown",      "white",       "grey",       "light blue", "light green", "light cyan",
-    "light red",  "light magenta", "yellow",   "bright white"};
+const char* const kColourNames[16] = {"black",     "blue",          "green",       "cyan",
+                                      "red",       "magenta",       "brown",       "white",
+                                      "grey",      "light blue",    "light green", "light cyan",
+                                      "light red", "light magenta", "yellow",      "bright white"};
 
 // Codes the generator prefers, so the common pairs read the same in every fixture.
 struct PreferredCode {
@@ -58,7 +58,8 @@ const std::map<char32_t, uint8_t>& GlyphBytes() {
   static const std::map<char32_t, uint8_t> bytes = [] {
     std::map<char32_t, uint8_t> m;
     // Byte 0 shows as a blank too; a blank reads back as 0x20.
-    for (int b = 255; b >= 1; --b) m[console::Cp437Glyph(static_cast<uint8_t>(b))] = static_cast<uint8_t>(b);
+    for (int b = 255; b >= 1; --b)
+      m[console::Cp437Glyph(static_cast<uint8_t>(b))] = static_cast<uint8_t>(b);
     return m;
   }();
   return bytes;
@@ -107,7 +108,8 @@ std::string FixturePath(const std::string& name) {
 ScreenImage ScreenImage::Of(const console::Screen& screen) {
   ScreenImage image;
   for (int row = 1; row <= kRows; ++row)
-    for (int column = 1; column <= kColumns; ++column) image.At(row, column) = screen.At(row, column);
+    for (int column = 1; column <= kColumns; ++column)
+      image.At(row, column) = screen.At(row, column);
   image.cursorRow = screen.CursorRow();
   image.cursorColumn = screen.CursorColumn();
   image.attribute = screen.Attribute();
@@ -132,7 +134,8 @@ std::string FormatFixture(const ScreenImage& image, const std::vector<std::strin
     for (const PreferredCode& p : kPreferred)
       if (console::MakeAttribute(p.foreground, p.background) == cell.attr) code = p.code;
     if (code == 0) {
-      if (spare == kSpareCodes.size()) throw std::runtime_error("too many colour pairs for a fixture");
+      if (spare == kSpareCodes.size())
+        throw std::runtime_error("too many colour pairs for a fixture");
       code = kSpareCodes[spare++];
     }
     codes[cell.attr] = code;
@@ -157,9 +160,8 @@ std::string FormatFixture(const ScreenImage& image, const std::vector<std::strin
   }
   out << "legend\n";
   for (uint8_t attr : order)
-    out << codes[attr] << ' ' << PairText(attr) << "  "
-        << kColourNames[console::Foreground(attr)] << " on "
-        << kColourNames[console::Background(attr)] << "\n";
+    out << codes[attr] << ' ' << PairText(attr) << "  " << kColourNames[console::Foreground(attr)]
+        << " on " << kColourNames[console::Background(attr)] << "\n";
   return out.str();
 }
 
@@ -183,9 +185,18 @@ std::optional<ScreenImage> ParseFixture(std::string_view text, std::string* erro
       if (comments) comments->push_back(line.size() > 2 ? line.substr(2) : "");
       continue;
     }
-    if (line == "glyphs") { section = kGlyphs; continue; }
-    if (line == "colours" && section == kGlyphs) { section = kCodes; continue; }
-    if (line == "legend") { section = kLegend; continue; }
+    if (line == "glyphs") {
+      section = kGlyphs;
+      continue;
+    }
+    if (line == "colours" && section == kGlyphs) {
+      section = kCodes;
+      continue;
+    }
+    if (line == "legend") {
+      section = kLegend;
+      continue;
+    }
     std::istringstream in(line);
     std::string word;
     if (section == kHeader) {
@@ -225,7 +236,8 @@ std::optional<ScreenImage> ParseFixture(std::string_view text, std::string* erro
     int column = 1;
     while (i < glyphs.size()) {
       char32_t cp = 0;
-      if (!NextCodePoint(glyphs, i, cp)) return fail(0, "glyph row " + std::to_string(row) + ": bad UTF-8");
+      if (!NextCodePoint(glyphs, i, cp))
+        return fail(0, "glyph row " + std::to_string(row) + ": bad UTF-8");
       const auto found = GlyphBytes().find(cp);
       if (found == GlyphBytes().end())
         return fail(0, "glyph row " + std::to_string(row) + ": not a code page 437 glyph");
@@ -240,8 +252,9 @@ std::optional<ScreenImage> ParseFixture(std::string_view text, std::string* erro
     for (int c = 1; c <= kColumns; ++c) {
       const auto attr = legend.find(codes[static_cast<size_t>(c - 1)]);
       if (attr == legend.end())
-        return fail(codeLineNumbers[static_cast<size_t>(row - 1)],
-                    std::string("code '") + codes[static_cast<size_t>(c - 1)] + "' is not in the legend");
+        return fail(
+            codeLineNumbers[static_cast<size_t>(row - 1)],
+            std::string("code '") + codes[static_cast<size_t>(c - 1)] + "' is not in the legend");
       image.At(row, c).attr = attr->second;
     }
   }
@@ -307,7 +320,8 @@ std::vector<std::string> DiffImages(const ScreenImage& expected, const ScreenIma
   failure << "actual screen:\n";
   for (int row = 1; row <= kRows; ++row) {
     failure << '|';
-    for (int column = 1; column <= kColumns; ++column) failure << GlyphText(actual.At(row, column).ch);
+    for (int column = 1; column <= kColumns; ++column)
+      failure << GlyphText(actual.At(row, column).ch);
     failure << "|\n";
   }
   return failure;
@@ -319,7 +333,8 @@ std::vector<std::string> DiffImages(const ScreenImage& expected, const ScreenIma
 
 std::string CellText(const console::Screen& screen, int row, int from, int to) {
   std::string out;
-  for (int column = from; column <= to; ++column) out += static_cast<char>(screen.At(row, column).ch);
+  for (int column = from; column <= to; ++column)
+    out += static_cast<char>(screen.At(row, column).ch);
   return out;
 }
 
