@@ -23,15 +23,14 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-configure() {  # dir, extra cmake args...
-  local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# The presets in CMakePresets.json hold every build's settings; each has its own tree, so
+# switching between running and testing never rebuilds.
+build_preset() {  # preset
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1"
 }
 
-build_release() {
-  configure build -DVARN_WERROR="${WERROR:-OFF}"
-  ninja -C build
-}
+build_release() { build_preset default; }
 
 # The build's output only when it fails, so the program starts on a clean terminal.
 build_quietly() {
@@ -65,12 +64,10 @@ case "${1:-}" in
   test)
     install_missing
     jobs=$(nproc)
-    WERROR=ON build_release
-    ctest --test-dir build --output-on-failure -j "$jobs"
-    configure build-asan -DVARN_WERROR=ON -DVARN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-    ninja -C build-asan
-    ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    for preset in ci asan; do
+      build_preset "$preset"
+      ctest --preset "$preset" -j "$jobs"
+    done
     ;;
   *)
     echo "usage: ./build.sh run | tester | test | build" >&2

@@ -71,6 +71,6 @@ def run(name, argv):
           f"{written / wall:10.0f} bytes/s   exit {'none (killed)' if status is None else status}")
 
 run("no stick", [f"{build}/tester/joygauge"])
-run("still stick", [f"{build}/tester/joygauge_bench_driver", "still"])
-run("moving stick", [f"{build}/tester/joygauge_bench_driver", "moving"])
+run("still stick", [f"{build}/bench/joygauge_bench_driver", "still"])
+run("moving stick", [f"{build}/bench/joygauge_bench_driver", "moving"])
 PY

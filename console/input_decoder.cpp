@@ -20,6 +20,10 @@
 namespace console {
 namespace {
 
+// ----------------------------------------------------------------------------------------
+// Key tables: what each encoding's codes name
+// ----------------------------------------------------------------------------------------
+
 constexpr int kParameterCap = 9'999'999;  // above every key code and screen size
 constexpr uint8_t kEsc = 0x1B;
 
@@ -120,6 +124,10 @@ PcKey KeypadKey(uint8_t final) {
 }
 
 }  // namespace
+
+// ----------------------------------------------------------------------------------------
+// Bytes in: the state machine
+// ----------------------------------------------------------------------------------------
 
 InputDecoder::InputDecoder(KeySink keys, ReplySink replies)
     : keys_(std::move(keys)), replies_(std::move(replies)) {
@@ -261,6 +269,14 @@ void InputDecoder::Ss3(uint8_t byte) {
     Abandon(byte);
   }
 }
+
+// ----------------------------------------------------------------------------------------
+// Keys out: what a finished sequence means
+// ----------------------------------------------------------------------------------------
+
+// ----------------------------------------------------------------------------------------
+// Keys out: what a finished sequence means
+// ----------------------------------------------------------------------------------------
 
 int InputDecoder::Param(int field, int subfield, int absent) const {
   if (field >= kMaxFields || subfield >= kMaxSubfields) return absent;

@@ -1,0 +1,56 @@
+// What a program run on the console keeps, shared by the files that implement console.hpp.
+// Not for the programs: they see only console.hpp.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/bios_data_area.hpp"
+#include "console/replace_file.hpp"
+#include "console/run.hpp"
+
+namespace console {
+
+struct ConsoleState {
+  explicit ConsoleState(const RunSetup& s)
+      : setup(s), file(s.files ? *s.files : RealFileSystem()) {}
+
+  const RunSetup& setup;
+  Screen screen;
+  BiosDataArea bios;
+  bool biosSelected = false;
+  KeyQueue keys;
+  // Keys at the front of the queue that arrived before the latest arming: on the PC they were
+  // already in the keyboard buffer, so no function-key action takes them.
+  size_t arrivedBeforeArming = 0;
+  std::array<void (*)(), 11> armed{};  // by function key number 1..10
+  void (*pendingAction)() = nullptr;
+  bool inAction = false;
+  bool inFatal = false;
+  std::array<uint8_t, 4> stick{};
+  ReplacingFile file;
+  uint64_t steps = 0;
+  std::string fatalMessage;
+};
+
+// The state of the run in progress; aborts outside a run.
+ConsoleState& State();
+
+// The start of every console operation: the backend delivers what has arrived, armed function
+// keys are taken out and a pending action runs.
+void Step();
+
+// Armed function keys never reach the keyboard buffer; the last one pressed is acted on.
+void InterceptFunctionKeys(ConsoleState& s);
+
+// FatalError("Illegal function call") unless `ok`.
+void Require(bool ok);
+
+// "Hit any key to return to system", pending keys discarded, one key awaited, then the end.
+[[noreturn]] void CommonEnding(int status);
+
+// Waits for one keystroke that PollKey reports.
+Text NextKey();
+
+}  // namespace console

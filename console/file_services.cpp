@@ -1,0 +1,47 @@
+// The one output file: created, written and committed through a replacing file, so an
+// existing file is replaced only once the new one is complete.
+#include "console/console.hpp"
+
+#include <string>
+
+#include "console/console_state.hpp"
+
+namespace console {
+namespace {
+
+void CheckFile(FileError error) {
+  if (error != FileError::None) FatalError(FileErrorMessage(error));
+}
+
+}  // namespace
+
+void CreateFile(std::string_view name) {
+  Step();
+  ConsoleState& s = State();
+  if (s.file.IsOpen()) FatalError("File already open");
+  CheckFile(s.file.Create(s.setup.directoryFd, name));
+}
+
+void FileWriteText(std::string_view bytes) {
+  Step();
+  ConsoleState& s = State();
+  if (!s.file.IsOpen()) FatalError("Bad file number");
+  CheckFile(s.file.Write(bytes));
+}
+
+void FileWriteLine(std::string_view bytes) {
+  Step();
+  ConsoleState& s = State();
+  if (!s.file.IsOpen()) FatalError("Bad file number");
+  std::string line(bytes);
+  line += "\r\n";
+  CheckFile(s.file.Write(line));
+}
+
+void CloseFile() {
+  Step();
+  ConsoleState& s = State();
+  if (s.file.IsOpen()) CheckFile(s.file.Commit());
+}
+
+}  // namespace console
