@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
       "assignments, lets you assign a key to each hat event and button, asks for the hat\n"
       "tolerance (3..15) and writes VARN_FAL.CFG into the current directory.\n"
       "An existing VARN_FAL.CFG is replaced only when the new one is complete.\n"};
-  if (auto status = console::HandleCommandLine(argc, argv, info)) return *status;
+  const console::HandledCommandLine command = console::HandleCommandLine(argc, argv, info);
+  if (command.exitStatus) return *command.exitStatus;
   return console::RunOnTerminal({"VARNCFG", "varncfg", varncfg::RunVarncfg, nullptr});
 }

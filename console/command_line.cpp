@@ -1,23 +1,172 @@
 #include "console/command_line.hpp"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace console {
+namespace {
 
-std::optional<int> HandleCommandLine(int argc, char** argv, const CommandInfo& info) {
-  if (argc <= 1) return std::nullopt;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::printf("Usage: %s [--help | --version]\n%s\n\n%s", info.command, info.summary,
-                info.description);
-    return 0;
+constexpr OptionSpec kHelp{"help", 0, nullptr, "show this help and exit"};
+constexpr OptionSpec kVersion{"version", 0, nullptr, "show the version and exit"};
+
+std::vector<const OptionSpec*> AllOptions(const CommandInfo& info) {
+  std::vector<const OptionSpec*> all;
+  for (const OptionSpec& spec : info.options) all.push_back(&spec);
+  all.push_back(&kHelp);
+  all.push_back(&kVersion);
+  return all;
+}
+
+// An exact name, or the one option the prefix begins; none when unknown or ambiguous.
+const OptionSpec* FindLong(const std::vector<const OptionSpec*>& all, std::string_view name,
+                           std::string& error) {
+  const OptionSpec* found = nullptr;
+  int matches = 0;
+  for (const OptionSpec* spec : all) {
+    const std::string_view candidate(spec->name);
+    if (candidate == name) return spec;
+    if (candidate.starts_with(name)) {
+      found = spec;
+      ++matches;
+    }
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s\n", info.command, VARN_VERSION);
-    return 0;
+  if (matches == 1) return found;
+  error = std::string(matches == 0 ? "unknown option '--" : "ambiguous option '--") +
+          std::string(name) + "'";
+  return nullptr;
+}
+
+const OptionSpec* FindShort(const std::vector<const OptionSpec*>& all, char c) {
+  for (const OptionSpec* spec : all)
+    if (spec->shortName != 0 && spec->shortName == c) return spec;
+  return nullptr;
+}
+
+}  // namespace
+
+bool CommandLine::Has(std::string_view name) const {
+  return std::any_of(options.begin(), options.end(),
+                     [&](const Given& given) { return given.name == name; });
+}
+
+std::optional<std::string> CommandLine::Value(std::string_view name) const {
+  for (auto it = options.rbegin(); it != options.rend(); ++it)
+    if (it->name == name) return it->value;
+  return std::nullopt;
+}
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args,
+                                   const CommandInfo& info) {
+  ParsedCommandLine parsed;
+  const std::vector<const OptionSpec*> all = AllOptions(info);
+  bool onlyOperands = false;
+  for (size_t i = 0; i < args.size() && parsed.error.empty(); ++i) {
+    const std::string_view arg = args[i];
+    if (onlyOperands || arg == "-" || !arg.starts_with("-")) {
+      parsed.line.operands.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      onlyOperands = true;
+      continue;
+    }
+    if (arg.starts_with("--")) {
+      const std::string_view body = arg.substr(2);
+      const size_t equals = body.find('=');
+      const std::string_view name = body.substr(0, equals);
+      const OptionSpec* spec = FindLong(all, name, parsed.error);
+      if (spec == nullptr) break;
+      std::string value;
+      if (spec->argument == nullptr) {
+        if (equals != std::string_view::npos) {
+          parsed.error = std::string("option '--") + spec->name + "' takes no value";
+          break;
+        }
+      } else if (equals != std::string_view::npos) {
+        value = std::string(body.substr(equals + 1));
+      } else if (i + 1 < args.size()) {
+        value = std::string(args[++i]);
+      } else {
+        parsed.error = std::string("option '--") + spec->name + "' needs " + spec->argument;
+        break;
+      }
+      parsed.line.options.push_back({spec->name, std::move(value)});
+      continue;
+    }
+    // One or more short options: "-C DIR", "-CDIR".
+    for (size_t k = 1; k < arg.size(); ++k) {
+      const OptionSpec* spec = FindShort(all, arg[k]);
+      if (spec == nullptr) {
+        parsed.error = std::string("unknown option '-") + arg[k] + "'";
+        break;
+      }
+      std::string value;
+      if (spec->argument != nullptr) {
+        if (k + 1 < arg.size()) {
+          value = std::string(arg.substr(k + 1));
+        } else if (i + 1 < args.size()) {
+          value = std::string(args[++i]);
+        } else {
+          parsed.error = std::string("option '-") + arg[k] + "' needs " + spec->argument;
+          break;
+        }
+        parsed.line.options.push_back({spec->name, std::move(value)});
+        break;
+      }
+      parsed.line.options.push_back({spec->name, {}});
+    }
   }
-  std::fprintf(stderr, "Usage: %s [--help | --version]\n", info.command);
+  if (parsed.error.empty() && !parsed.line.Has("help") && !parsed.line.Has("version") &&
+      parsed.line.operands.size() > static_cast<size_t>(info.maxOperands)) {
+    parsed.error =
+        "unexpected argument '" + parsed.line.operands[static_cast<size_t>(info.maxOperands)] + "'";
+  }
+  return parsed;
+}
+
+std::string HelpText(const CommandInfo& info) {
+  std::string text = std::string("Usage: ") + info.command + " " + info.synopsis + "\n" +
+                     info.summary + "\n\n" + info.description + "\nOptions:\n";
+  std::vector<std::string> left;
+  size_t width = 0;
+  const std::vector<const OptionSpec*> all = AllOptions(info);
+  for (const OptionSpec* spec : all) {
+    std::string column =
+        spec->shortName != 0 ? std::string("  -") + spec->shortName + ", " : std::string("      ");
+    column += std::string("--") + spec->name;
+    if (spec->argument != nullptr) column += std::string("=") + spec->argument;
+    width = std::max(width, column.size());
+    left.push_back(std::move(column));
+  }
+  for (size_t i = 0; i < all.size(); ++i) {
+    left[i].resize(width + 2, ' ');
+    text += left[i] + all[i]->help + "\n";
+  }
+  return text;
+}
+
+int RefuseCommandLine(const CommandInfo& info, std::string_view message) {
+  std::fprintf(stderr, "%s: %.*s (see '%s --help')\n", info.command,
+               static_cast<int>(message.size()), message.data(), info.command);
   return 2;
+}
+
+HandledCommandLine HandleCommandLine(int argc, char** argv, const CommandInfo& info) {
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  HandledCommandLine handled;
+  ParsedCommandLine parsed = ParseCommandLine(args, info);
+  if (!parsed.error.empty()) {
+    handled.exitStatus = RefuseCommandLine(info, parsed.error);
+  } else if (parsed.line.Has("help")) {
+    std::fputs(HelpText(info).c_str(), stdout);
+    handled.exitStatus = 0;
+  } else if (parsed.line.Has("version")) {
+    std::printf("%s %s\n", info.command, VARN_VERSION);
+    handled.exitStatus = 0;
+  }
+  handled.line = std::move(parsed.line);
+  return handled;
 }
 
 }  // namespace console

@@ -1,4 +1,4 @@
-// The command line of the built programs: --help and --version, and nothing else.
+// The command line of the built programs: --help, --version, and a one-line refusal of the rest.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -55,12 +55,13 @@ TEST(CommandLine, HelpVersionAndAnythingElse) {
     const Ran version = RunCommand(path, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string(name) + " " VARN_VERSION "\n");
-    for (const std::vector<const char*>& wrong :
-         {std::vector<const char*>{"-x"}, {"--help", "more"}, {"file"}}) {
-      const Ran refused = RunCommand(path, wrong);
-      EXPECT_EQ(refused.status, 2) << wrong[0];
+    for (const auto& [wrong, why] :
+         {std::pair{"-x", "unknown option '-x'"}, {"--nothing", "unknown option '--nothing'"},
+          {"file", "unexpected argument 'file'"}}) {
+      const Ran refused = RunCommand(path, {wrong});
+      EXPECT_EQ(refused.status, 2) << wrong;
       EXPECT_EQ(refused.out, "");
-      EXPECT_EQ(refused.err, std::string("Usage: ") + name + " [--help | --version]\n");
+      EXPECT_EQ(refused.err, std::string(name) + ": " + why + " (see '" + name + " --help')\n");
     }
   }
 }
