@@ -13,8 +13,7 @@
 namespace console {
 
 struct ConsoleState {
-  explicit ConsoleState(const RunSetup& s)
-      : setup(s), file(s.files ? *s.files : RealFileSystem()) {}
+  explicit ConsoleState(const RunSetup& s) : setup(s), file(s.system ? *s.system : RealSystem()) {}
 
   const RunSetup& setup;
   Screen screen;

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <utility>
@@ -17,29 +16,6 @@ constexpr int kMaxSymlinkHops = 40;  // as the kernel's own limit
 constexpr mode_t kNewFileMode = 0644;
 constexpr size_t kSuffixLength = 6;
 constexpr int kNameAttempts = 100;
-
-class PosixFileSystem final : public FileSystem {
- public:
-  int OpenAt(int dirFd, const char* path, int flags, mode_t mode) override {
-    return ::openat(dirFd, path, flags, mode);
-  }
-  ssize_t Write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
-  int Fsync(int fd) override { return ::fsync(fd); }
-  int Fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
-  int Close(int fd) override { return ::close(fd); }
-  int RenameAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath) override {
-    return ::renameat(oldDirFd, oldPath, newDirFd, newPath);
-  }
-  int UnlinkAt(int dirFd, const char* path, int flags) override {
-    return ::unlinkat(dirFd, path, flags);
-  }
-  int FstatAt(int dirFd, const char* path, struct stat* st, int flags) override {
-    return ::fstatat(dirFd, path, st, flags);
-  }
-  ssize_t ReadlinkAt(int dirFd, const char* path, char* buf, size_t size) override {
-    return ::readlinkat(dirFd, path, buf, size);
-  }
-};
 
 FileError ErrorFor(int err) {
   switch (err) {
@@ -80,11 +56,6 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-FileSystem& RealFileSystem() {
-  static PosixFileSystem fs;
-  return fs;
-}
-
 const char* FileErrorMessage(FileError error) {
   switch (error) {
     case FileError::None: return "";
@@ -97,7 +68,7 @@ const char* FileErrorMessage(FileError error) {
   return "Device I/O error";
 }
 
-ReplacingFile::ReplacingFile(FileSystem& fs) : fs_(fs) {}
+ReplacingFile::ReplacingFile(System& system) : system_(system) {}
 
 ReplacingFile::~ReplacingFile() { Abandon(); }
 
@@ -116,7 +87,7 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   for (int hop = 0;; ++hop) {
     if (hop > kMaxSymlinkHops) return ErrorFor(ELOOP);
     struct stat st {};
-    if (fs_.FstatAt(dirFd, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (system_.FstatAt(dirFd, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return ErrorFor(errno);
       break;  // a new file (a missing directory shows up when it is opened)
     }
@@ -129,7 +100,7 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
       break;
     }
     char link[PATH_MAX];
-    const ssize_t n = fs_.ReadlinkAt(dirFd, path.c_str(), link, sizeof link);
+    const ssize_t n = system_.ReadlinkAt(dirFd, path.c_str(), link, sizeof link);
     if (n < 0) return ErrorFor(errno);
     if (n == 0 || static_cast<size_t>(n) >= sizeof link) return ErrorFor(ENAMETOOLONG);
     std::string next(link, static_cast<size_t>(n));
@@ -146,10 +117,10 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   if (base.empty()) return ErrorFor(EISDIR);
 
   // The directory is held open so the rename and its sync act on the same one.
-  int dirHandle = fs_.OpenAt(dirFd, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  int dirHandle = system_.OpenAt(dirFd, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dirHandle < 0 && errno == EACCES) {
     // Writable but not readable: still usable as a base, only not syncable.
-    dirHandle = fs_.OpenAt(dirFd, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+    dirHandle = system_.OpenAt(dirFd, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
   }
   if (dirHandle < 0) return ErrorFor(errno);
   dirFd_ = dirHandle;
@@ -162,33 +133,23 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   const mode_t createMode = exists ? 0600 : kNewFileMode;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = stem + RandomSuffix();
-    const int fd =
-        fs_.OpenAt(dirFd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    const int fd = system_.OpenAt(dirFd_, candidate.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (fd >= 0) {
       fd_ = fd;
       temporary_ = std::move(candidate);
       break;
     }
-    if (errno != EEXIST) {
-      const int err = errno;
-      Abandon();
-      return ErrorFor(err);
-    }
+    if (errno != EEXIST) return Fail(errno);
   }
-  if (fd_ < 0) {
-    Abandon();
-    return ErrorFor(EEXIST);
-  }
+  if (fd_ < 0) return Fail(EEXIST);
   mode_ = mode;
   // The owner too, where we may give it (root replacing another user's file); otherwise the
   // file becomes ours, as any rewrite by us would. Before the mode: a change of owner can
   // clear set-id bits.
-  if (exists && (owner != ::geteuid() || group != ::getegid())) (void)fs_.Fchown(fd_, owner, group);
-  if (exists && fs_.Fchmod(fd_, mode_) != 0) {
-    const int err = errno;
-    Abandon();
-    return ErrorFor(err);
-  }
+  if (exists && (owner != ::geteuid() || group != ::getegid()))
+    (void)system_.Fchown(fd_, owner, group);
+  if (exists && system_.Fchmod(fd_, mode_) != 0) return Fail(errno);
   return FileError::None;
 }
 
@@ -197,14 +158,10 @@ FileError ReplacingFile::Write(std::string_view bytes) {
   const char* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    const ssize_t n = fs_.Write(fd_, data, left);
+    const ssize_t n = system_.Write(fd_, data, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // A write that moves nothing would never finish: treat it as a full disk.
-      const int err = n == 0 ? ENOSPC : errno;
-      Abandon();
-      return ErrorFor(err);
-    }
+    // A write that moves nothing would never finish: treat it as a full disk.
+    if (n <= 0) return Fail(n == 0 ? ENOSPC : errno);
     data += n;
     left -= static_cast<size_t>(n);
   }
@@ -215,38 +172,32 @@ FileError ReplacingFile::Commit() {
   if (fd_ < 0) return ErrorFor(EBADF);
   int rc;
   do {
-    rc = fs_.Fsync(fd_);
+    rc = system_.Fsync(fd_);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const int err = errno;
-    Abandon();
-    return ErrorFor(err);
-  }
+  if (rc != 0) return Fail(errno);
   // The descriptor is gone after close whatever it returns; EINTR there is not a failure.
   const int fd = std::exchange(fd_, -1);
-  if (fs_.Close(fd) != 0 && errno != EINTR) {
-    const int err = errno;
-    Abandon();
-    return ErrorFor(err);
-  }
-  if (fs_.RenameAt(dirFd_, temporary_.c_str(), dirFd_, target_.c_str()) != 0) {
-    const int err = errno;
-    Abandon();
-    return ErrorFor(err);
-  }
+  if (system_.Close(fd) != 0 && errno != EINTR) return Fail(errno);
+  if (system_.RenameAt(dirFd_, temporary_.c_str(), dirFd_, target_.c_str()) != 0)
+    return Fail(errno);
   temporary_.clear();
   // Makes the rename itself durable; some file systems cannot, and the data is already safe.
-  fs_.Fsync(dirFd_);
+  system_.Fsync(dirFd_);
   Abandon();
   return FileError::None;
 }
 
+FileError ReplacingFile::Fail(int err) {
+  Abandon();
+  return ErrorFor(err);
+}
+
 void ReplacingFile::Abandon() {
   const int savedErrno = errno;
-  if (fd_ >= 0) fs_.Close(std::exchange(fd_, -1));
-  if (!temporary_.empty() && dirFd_ >= 0) fs_.UnlinkAt(dirFd_, temporary_.c_str(), 0);
+  if (fd_ >= 0) system_.Close(std::exchange(fd_, -1));
+  if (!temporary_.empty() && dirFd_ >= 0) system_.UnlinkAt(dirFd_, temporary_.c_str(), 0);
   temporary_.clear();
-  if (dirFd_ >= 0) fs_.Close(std::exchange(dirFd_, -1));
+  if (dirFd_ >= 0) system_.Close(std::exchange(dirFd_, -1));
   target_.clear();
   mode_ = 0;
   errno = savedErrno;

@@ -7,30 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include <sys/stat.h>
 #include <sys/types.h>
-#include <unistd.h>
+
+#include "console/system.hpp"
 
 namespace console {
-
-// The system calls the replace makes, behind one seam so tests can make any of them fail.
-// Each returns what the POSIX call returns and sets errno as it does.
-class FileSystem {
- public:
-  virtual ~FileSystem() = default;
-  virtual int OpenAt(int dirFd, const char* path, int flags, mode_t mode) = 0;
-  virtual ssize_t Write(int fd, const void* data, size_t size) = 0;
-  virtual int Fsync(int fd) = 0;
-  virtual int Fchmod(int fd, mode_t mode) = 0;
-  virtual int Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
-  virtual int Close(int fd) = 0;
-  virtual int RenameAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath) = 0;
-  virtual int UnlinkAt(int dirFd, const char* path, int flags) = 0;
-  virtual int FstatAt(int dirFd, const char* path, struct stat* st, int flags) = 0;
-  virtual ssize_t ReadlinkAt(int dirFd, const char* path, char* buf, size_t size) = 0;
-};
-
-FileSystem& RealFileSystem();
 
 enum class FileError : uint8_t {
   None,
@@ -47,7 +28,7 @@ const char* FileErrorMessage(FileError error);
 
 class ReplacingFile {
  public:
-  explicit ReplacingFile(FileSystem& fs = RealFileSystem());
+  explicit ReplacingFile(System& system = RealSystem());
   ~ReplacingFile();  // abandons an uncommitted file
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -62,8 +43,11 @@ class ReplacingFile {
   bool IsOpen() const;
 
  private:
+  // Abandons the replacement and names the failure of errno value `err`.
+  FileError Fail(int err);
+
   // Free to change: the implementation's state.
-  FileSystem& fs_;
+  System& system_;
   int dirFd_ = -1;
   int fd_ = -1;
   std::string target_;

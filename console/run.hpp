@@ -15,7 +15,7 @@
 
 namespace console {
 
-class FileSystem;
+class System;
 
 // Keystrokes that have arrived but not yet reached the BIOS keyboard buffer. A keystroke
 // enters the buffer only when the program looks for one, so keys typed ahead are each
@@ -57,7 +57,7 @@ struct RunSetup {
   StickSource* sticks = nullptr;  // none: no joystick
   std::string programName;        // "VARNCFG", shown by fatal errors
   int directoryFd = AT_FDCWD;     // where files are created; AT_FDCWD by default
-  FileSystem* files = nullptr;    // none: the real file system
+  System* system = nullptr;       // the output file's system calls; none: the real ones
 };
 
 struct RunOutcome {

@@ -104,30 +104,13 @@ TEST(ConfigFile, AWholeRunAnsweringNoEverywhereWritesTheDefaults) {
 namespace varncfg {
 namespace {
 
-// The real file system, with every write failing as on a full disk.
-class FullDisk : public console::FileSystem {
+// The real system calls, with every write failing as on a full disk.
+class FullDisk final : public console::PosixSystem {
  public:
-  int OpenAt(int d, const char* p, int f, mode_t m) override { return real.OpenAt(d, p, f, m); }
   ssize_t Write(int, const void*, size_t) override {
     errno = ENOSPC;
     return -1;
   }
-  int Fsync(int fd) override { return real.Fsync(fd); }
-  int Fchmod(int fd, mode_t m) override { return real.Fchmod(fd, m); }
-  int Close(int fd) override { return real.Close(fd); }
-  int RenameAt(int a, const char* b, int c, const char* d) override {
-    return real.RenameAt(a, b, c, d);
-  }
-  int UnlinkAt(int d, const char* p, int f) override { return real.UnlinkAt(d, p, f); }
-  int FstatAt(int d, const char* p, struct stat* st, int f) override {
-    return real.FstatAt(d, p, st, f);
-  }
-  ssize_t ReadlinkAt(int d, const char* p, char* b, size_t n) override {
-    return real.ReadlinkAt(d, p, b, n);
-  }
-
- private:
-  console::FileSystem& real = console::RealFileSystem();
 };
 
 TEST(ConfigFile, AFailedWriteEndsOnTheClosingScreenAndLeavesTheOldFile) {
@@ -139,7 +122,7 @@ TEST(ConfigFile, AFailedWriteEndsOnTheClosingScreenAndLeavesTheOldFile) {
   FullDisk disk;
   console::testing::ScriptedOptions options;
   options.directory = dir;
-  options.files = &disk;
+  options.system = &disk;
   // Keys typed ahead are discarded by the fatal error; the one that answers it comes later.
   const auto script = console::testing::Script().Type("  nn3\r").AtStep(100000).Type(" ");
   const auto run = console::testing::RunScripted(RunVarncfg, script, options);

@@ -89,8 +89,8 @@ class UmaskScope {
   mode_t saved_;
 };
 
-// The real file system, with one chosen call made to fail.
-class FaultyFileSystem final : public FileSystem {
+// The real system calls, with one chosen call made to fail.
+class FaultySystem final : public PosixSystem {
  public:
   enum class Call { OpenDir, OpenTemp, Write, Fsync, DirFsync, Fchmod, Close, Rename, Stat };
   static constexpr int kWriteNothing = -1;  // as `err`: the write returns 0
@@ -102,37 +102,31 @@ class FaultyFileSystem final : public FileSystem {
 
   int OpenAt(int dirFd, const char* path, int flags, mode_t mode) override {
     if (Fails((flags & O_CREAT) ? Call::OpenTemp : Call::OpenDir)) return -1;
-    const int fd = real_.OpenAt(dirFd, path, flags, mode);
+    const int fd = PosixSystem::OpenAt(dirFd, path, flags, mode);
     if (!(flags & O_CREAT)) dirFd_ = fd;
     return fd;
   }
   ssize_t Write(int fd, const void* data, size_t size) override {
     if (Fails(Call::Write)) return err == kWriteNothing ? 0 : -1;
-    return real_.Write(fd, data, oneByteWrites ? std::min<size_t>(size, 1) : size);
+    return PosixSystem::Write(fd, data, oneByteWrites ? std::min<size_t>(size, 1) : size);
   }
   int Fsync(int fd) override {
-    return Fails(fd == dirFd_ ? Call::DirFsync : Call::Fsync) ? -1 : real_.Fsync(fd);
+    return Fails(fd == dirFd_ ? Call::DirFsync : Call::Fsync) ? -1 : PosixSystem::Fsync(fd);
   }
   int Fchmod(int fd, mode_t mode) override {
-    return Fails(Call::Fchmod) ? -1 : real_.Fchmod(fd, mode);
+    return Fails(Call::Fchmod) ? -1 : PosixSystem::Fchmod(fd, mode);
   }
   int Close(int fd) override {
     // A failing close still releases the descriptor, as on Linux.
     const bool fail = fd != dirFd_ && Fails(Call::Close);
-    const int rc = real_.Close(fd);
+    const int rc = PosixSystem::Close(fd);
     return fail ? -1 : rc;
   }
   int RenameAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath) override {
-    return Fails(Call::Rename) ? -1 : real_.RenameAt(oldDirFd, oldPath, newDirFd, newPath);
-  }
-  int UnlinkAt(int dirFd, const char* path, int flags) override {
-    return real_.UnlinkAt(dirFd, path, flags);
+    return Fails(Call::Rename) ? -1 : PosixSystem::RenameAt(oldDirFd, oldPath, newDirFd, newPath);
   }
   int FstatAt(int dirFd, const char* path, struct stat* st, int flags) override {
-    return Fails(Call::Stat) ? -1 : real_.FstatAt(dirFd, path, st, flags);
-  }
-  ssize_t ReadlinkAt(int dirFd, const char* path, char* buf, size_t size) override {
-    return real_.ReadlinkAt(dirFd, path, buf, size);
+    return Fails(Call::Stat) ? -1 : PosixSystem::FstatAt(dirFd, path, st, flags);
   }
 
  private:
@@ -141,13 +135,12 @@ class FaultyFileSystem final : public FileSystem {
     errno = err == kWriteNothing ? 0 : err;
     return true;
   }
-  FileSystem& real_ = RealFileSystem();
   int dirFd_ = -2;
   int seen_ = 0;
 };
 
 TEST(ReplacingFile, FailingCallsLeaveTheOldFileAndNoTemporary) {
-  using Call = FaultyFileSystem::Call;
+  using Call = FaultySystem::Call;
   struct Row {
     const char* name;
     Call call;
@@ -174,7 +167,7 @@ TEST(ReplacingFile, FailingCallsLeaveTheOldFileAndNoTemporary) {
       {"short writes then ENOSPC", Call::Write, 14, ENOSPC, true, FileError::DiskFull},
       {"write EDQUOT", Call::Write, 5, EDQUOT, false, FileError::DiskFull},
       {"write EFBIG", Call::Write, 13, EFBIG, false, FileError::DiskFull},
-      {"write moves nothing", Call::Write, 2, FaultyFileSystem::kWriteNothing, false,
+      {"write moves nothing", Call::Write, 2, FaultySystem::kWriteNothing, false,
        FileError::DiskFull},
       {"write EIO", Call::Write, 1, EIO, false, FileError::DeviceIoError},
       {"sync EIO", Call::Fsync, 1, EIO, false, FileError::DeviceIoError},
@@ -187,7 +180,7 @@ TEST(ReplacingFile, FailingCallsLeaveTheOldFileAndNoTemporary) {
     SCOPED_TRACE(row.name);
     ScratchDir dir;
     WriteWhole(dir.path() / kName, kOld);
-    FaultyFileSystem faulty;
+    FaultySystem faulty;
     faulty.call = row.call;
     faulty.occurrence = row.occurrence;
     faulty.err = row.err;

@@ -1,8 +1,10 @@
 // Whole writes to the terminal whatever the write call does, and the raw settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/terminal/tty.hpp"
@@ -10,29 +12,46 @@
 namespace console {
 namespace {
 
-// A scripted write call: each step takes at most `take` bytes, or fails with `error`.
+// Scripted write calls: each step takes at most `take` bytes, or fails with `error`; once the
+// steps are used up every write takes everything.
 struct WriteStep {
   ssize_t take;
   int error = 0;
 };
-std::vector<WriteStep> steps;
-size_t stepAt = 0;
-std::string written;
 
-ssize_t FakeWrite(int, const void* data, size_t size) {
-  if (stepAt >= steps.size()) {
-    written.append(static_cast<const char*>(data), size);
-    return static_cast<ssize_t>(size);
+class ScriptedWrites final : public PosixSystem {
+ public:
+  explicit ScriptedWrites(std::vector<WriteStep> steps) : steps_(std::move(steps)) {}
+
+  ssize_t Write(int, const void* data, size_t size) override {
+    const char* bytes = static_cast<const char*>(data);
+    if (next_ >= steps_.size()) {
+      written.append(bytes, size);
+      return static_cast<ssize_t>(size);
+    }
+    const WriteStep step = steps_[next_++];
+    if (step.error != 0) {
+      errno = step.error;
+      return -1;
+    }
+    const size_t n = std::min(size, static_cast<size_t>(step.take));
+    written.append(bytes, n);
+    return static_cast<ssize_t>(n);
   }
-  const WriteStep step = steps[stepAt++];
-  if (step.error != 0) {
-    errno = step.error;
-    return -1;
+  // The wait for a non-blocking descriptor to take more: it always may.
+  int Poll(pollfd* fds, nfds_t count, int) override {
+    for (nfds_t i = 0; i < count; ++i) fds[i].revents = fds[i].events;
+    ++polls;
+    return static_cast<int>(count);
   }
-  const size_t n = std::min(size, static_cast<size_t>(step.take));
-  written.append(static_cast<const char*>(data), n);
-  return static_cast<ssize_t>(n);
-}
+
+  std::string written;
+  int polls = 0;
+
+ private:
+  std::vector<WriteStep> steps_;
+  size_t next_ = 0;
+};
 
 TEST(TerminalTty, WriteAllRetriesInterruptionsAndShortWritesAndReportsFailures) {
   struct Case {
@@ -40,26 +59,27 @@ TEST(TerminalTty, WriteAllRetriesInterruptionsAndShortWritesAndReportsFailures) 
     std::vector<WriteStep> steps;
     bool ok;
     int error;
+    int waits;  // for the terminal to take more, rather than trying again at once
   };
   const Case cases[] = {
-      {"whole at once", {}, true, 0},
-      {"short writes", {{3}, {1}, {5}}, true, 0},
-      {"interrupted", {{0, EINTR}, {4}, {0, EINTR}}, true, 0},
-      {"hung up", {{4}, {0, EIO}}, false, EIO},
-      {"takes nothing", {{0}}, false, EIO},
+      {"whole at once", {}, true, 0, 0},
+      {"short writes", {{3}, {1}, {5}}, true, 0, 0},
+      {"interrupted", {{0, EINTR}, {4}, {0, EINTR}}, true, 0, 0},
+      {"non-blocking and full", {{2}, {0, EAGAIN}, {0, EAGAIN}}, true, 0, 2},
+      {"hung up", {{4}, {0, EIO}}, false, EIO, 0},
+      {"takes nothing", {{0}}, false, EIO, 0},
   };
   for (const Case& c : cases) {
-    steps = c.steps;
-    stepAt = 0;
-    written.clear();
+    ScriptedWrites system(c.steps);
     errno = 0;
-    const bool ok = WriteAll(-1, "0123456789abcdef", FakeWrite);
+    const bool ok = WriteAll(system, -1, "0123456789abcdef");
     EXPECT_EQ(ok, c.ok) << c.name;
     if (c.ok) {
-      EXPECT_EQ(written, "0123456789abcdef") << c.name;
+      EXPECT_EQ(system.written, "0123456789abcdef") << c.name;
     } else {
       EXPECT_EQ(errno, c.error) << c.name;
     }
+    EXPECT_EQ(system.polls, c.waits) << c.name;
   }
 }
 

@@ -4,9 +4,6 @@
 #include <cerrno>
 #include <csignal>
 
-#include <poll.h>
-#include <unistd.h>
-
 #include "console/terminal/signals.hpp"
 #include "console/terminal/tty.hpp"
 
@@ -46,10 +43,11 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point deadline,
 
 }  // namespace
 
-TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes)
+TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes, System& system)
     : in_(inFd),
       out_(outFd),
       modes_(modes),
+      system_(system),
       decoder_([this](KeyEvent key) { sink_->push_back(key); },
                [this](TerminalReply reply) {
                  if (!inQuery_) return;
@@ -67,16 +65,16 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes)
 }
 
 TerminalBackend::Answers TerminalBackend::QueryTerminal() {
-  if (!WriteAll(out_, kQuery)) return answers_;
+  if (!WriteAll(system_, out_, kQuery)) return answers_;
   inQuery_ = true;
   const auto deadline = Clock::now() + kQueryTimeout;
   for (auto now = Clock::now(); !deviceAttributesSeen_ && now < deadline; now = Clock::now()) {
     pollfd p{in_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, MillisecondsLeft(deadline, now));
+    const int ready = system_.Poll(&p, 1, MillisecondsLeft(deadline, now));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) break;
     char buffer[512];
-    const ssize_t n = ::read(in_, buffer, sizeof buffer);
+    const ssize_t n = system_.Read(in_, buffer, sizeof buffer);
     if (n <= 0) break;
     decoder_.Add(std::string_view(buffer, static_cast<size_t>(n)));
     lastByte_ = Clock::now();
@@ -130,7 +128,7 @@ void TerminalBackend::Present(const Screen& screen, Clock::time_point now) {
   const std::string frame = presenter_.Frame(screen);
   presentedVersion_ = screen.Version();
   lastFrame_ = now;
-  if (!frame.empty() && !WriteAll(out_, frame)) HangUp();
+  if (!frame.empty() && !WriteAll(system_, out_, frame)) HangUp();
 }
 
 void TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now) {
@@ -140,7 +138,7 @@ void TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now) {
     timeoutMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
   }
   pollfd fds[2] = {{in_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-  const int ready = ::poll(fds, 2, timeoutMs);
+  const int ready = system_.Poll(fds, 2, timeoutMs);
   if (ready < 0) {
     if (errno == EINTR) return;
     HangUp();
@@ -148,7 +146,7 @@ void TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now) {
   if ((fds[1].revents & POLLIN) != 0) DrainSignalWake();
   if ((fds[0].revents & POLLIN) != 0) {
     char buffer[4096];
-    const ssize_t n = ::read(in_, buffer, sizeof buffer);
+    const ssize_t n = system_.Read(in_, buffer, sizeof buffer);
     // Readable yet nothing to read is the end of input: the terminal has hung up.
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) HangUp();
     if (n > 0) {

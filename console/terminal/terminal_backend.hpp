@@ -7,6 +7,7 @@
 
 #include "console/input_decoder.hpp"
 #include "console/run.hpp"
+#include "console/system.hpp"
 #include "console/terminal/presenter.hpp"
 #include "console/terminal/terminal_modes.hpp"
 
@@ -14,7 +15,7 @@ namespace console {
 
 class TerminalBackend final : public Backend {
  public:
-  TerminalBackend(int inFd, int outFd, TerminalModes& modes);
+  TerminalBackend(int inFd, int outFd, TerminalModes& modes, System& system = RealSystem());
 
   // Asks what the terminal speaks (kitty keyboard flags, synchronized output), waiting at
   // most about 200 ms for answers. Keys typed meanwhile are kept for the program.
@@ -42,6 +43,7 @@ class TerminalBackend final : public Backend {
   int in_;
   int out_;
   TerminalModes& modes_;
+  System& system_;
   Presenter presenter_;
   InputDecoder decoder_;
   KeyQueue early_;            // keys that came before the program's queue was at hand

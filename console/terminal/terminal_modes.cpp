@@ -41,14 +41,15 @@ bool TerminalModes::Enter(std::string_view on, std::string_view off) {
   modes_.push_back({std::string(on), std::string(off)});
   active_ = true;
   Publish();
-  return WriteAll(out_, on);
+  return WriteAll(system_, out_, on);
 }
 
 void TerminalModes::Leave() {
   if (!active_) return;
   emergencyArmed = 0;
   active_ = false;
-  (void)WriteAll(out_, UndoBytes());  // a terminal that hung up takes nothing; nothing to do then
+  // A terminal that hung up takes nothing; there is nothing to do then.
+  (void)WriteAll(system_, out_, UndoBytes());
   if (original_) (void)::tcsetattr(in_, TCSADRAIN, &*original_);
 }
 
@@ -64,7 +65,7 @@ void TerminalModes::Resume() {
   for (const Mode& mode : modes_) on += mode.on;
   active_ = true;
   Publish();
-  (void)WriteAll(out_, on);
+  (void)WriteAll(system_, out_, on);
 }
 
 void TerminalModes::ReapplyRaw() {

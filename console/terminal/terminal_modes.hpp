@@ -9,11 +9,14 @@
 
 #include <termios.h>
 
+#include "console/system.hpp"
+
 namespace console {
 
 class TerminalModes {
  public:
-  TerminalModes(int inFd, int outFd) : in_(inFd), out_(outFd) {}
+  TerminalModes(int inFd, int outFd, System& system = RealSystem())
+      : in_(inFd), out_(outFd), system_(system) {}
   ~TerminalModes() { Leave(); }
   TerminalModes(const TerminalModes&) = delete;
   TerminalModes& operator=(const TerminalModes&) = delete;
@@ -44,6 +47,7 @@ class TerminalModes {
 
   int in_;
   int out_;
+  System& system_;
   std::optional<termios> original_;
   std::vector<Mode> modes_;
   bool active_ = false;

@@ -2,16 +2,14 @@
 
 #include <cerrno>
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace console {
 
-bool WriteAll(int fd, std::string_view bytes, WriteFunction write) {
-  if (write == nullptr) write = ::write;
+bool WriteAll(System& system, int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    const ssize_t n = system.Write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
       continue;
@@ -20,7 +18,7 @@ bool WriteAll(int fd, std::string_view bytes, WriteFunction write) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // Someone left the descriptor non-blocking: wait until the terminal takes more.
       pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, 100) < 0 && errno != EINTR) return false;
+      if (system.Poll(&p, 1, 100) < 0 && errno != EINTR) return false;
       continue;
     }
     if (n == 0) errno = EIO;  // a write that takes nothing will never finish

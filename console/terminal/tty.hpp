@@ -5,17 +5,15 @@
 #include <optional>
 #include <string_view>
 
-#include <sys/types.h>
 #include <termios.h>
+
+#include "console/system.hpp"
 
 namespace console {
 
-// The write call, replaceable so tests can inject EINTR, short writes and failures.
-using WriteFunction = ssize_t (*)(int fd, const void* data, size_t size);
-
 // Writes all of `bytes`, going on after EINTR, EAGAIN and short writes. False on any other
 // failure, with errno kept (EIO: the terminal hung up).
-bool WriteAll(int fd, std::string_view bytes, WriteFunction write = nullptr);
+bool WriteAll(System& system, int fd, std::string_view bytes);
 
 struct TerminalSize {
   int columns = 0;

@@ -170,7 +170,7 @@ ScriptedRun RunScripted(void (*program)(), const Script& script, const ScriptedO
   setup.sticks = options.sticks;
   setup.programName = options.programName;
   setup.directoryFd = dirFd;
-  setup.files = options.files;
+  setup.system = options.system;
   try {
     run.outcome = RunProgram(setup, program);
   } catch (const ScriptRanOut& e) {

@@ -49,7 +49,7 @@ struct ScriptRanOut : std::runtime_error {
 struct ScriptedOptions {
   std::string programName = "VARNCFG";
   StickSource* sticks = nullptr;
-  FileSystem* files = nullptr;
+  System* system = nullptr;  // the output file's system calls; none: the real ones
   // Stops a run that never waits for a key (the tester) and never ends: ScriptRanOut.
   uint64_t maxSteps = 20'000'000;
   // Existing directory for the run's files; empty: a fresh temporary directory, removed
