@@ -45,9 +45,7 @@ size_t SmallestEncoding(const Screen& screen) {
         fg = f;
         bg = b;
       }
-      std::string glyph;
-      console::AppendUtf8(glyph, cell.ch == 0 ? U' ' : console::Cp437Glyph(cell.ch));
-      bytes += glyph.size();
+      bytes += console::Cp437GlyphUtf8(cell.ch).size();
     }
   }
   return bytes;

@@ -43,40 +43,40 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 };
 static_assert(kGlyphs.size() == 256);
 
-// Decodes one UTF-8 character at text[i], advancing i; U+FFFD for malformed input.
-char32_t NextCodePoint(std::string_view text, size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t cp = lead & (0x3F >> extra);
-  for (; extra > 0; --extra) {
-    if (i >= text.size()) return 0xFFFD;
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (next & 0x3F);
-    ++i;
-  }
-  return cp;
-}
-
 }  // namespace
 
 char32_t Cp437Glyph(uint8_t byte) { return byte == 0 ? U' ' : kGlyphs[byte]; }
 
+std::string_view Cp437GlyphUtf8(uint8_t byte) {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (int b = 0; b < 256; ++b)
+      AppendUtf8(t[static_cast<size_t>(b)], Cp437Glyph(static_cast<uint8_t>(b)));
+    return t;
+  }();
+  return table[byte];
+}
+
+std::optional<uint8_t> Cp437ByteShowing(char32_t glyph) {
+  if (glyph >= 0x20 && glyph < 0x7F) return static_cast<uint8_t>(glyph);
+  if (glyph < 0x80) return std::nullopt;
+  // Byte 0 shows as a blank too, but the blank is 0x20's.
+  for (int b = 0x01; b < 256; ++b)
+    if (kGlyphs[b] == glyph) return static_cast<uint8_t>(b);
+  return std::nullopt;
+}
+
 std::optional<uint8_t> Cp437Byte(char32_t cp) {
   // Plain ASCII stays itself, control codes included; everything else by its glyph.
   if (cp < 0x80) return static_cast<uint8_t>(cp);
-  for (int b = 0x01; b < 256; ++b)
-    if ((b >= 0x80 || b < 0x20 || b == 0x7F) && kGlyphs[b] == cp) return static_cast<uint8_t>(b);
-  return std::nullopt;
+  return Cp437ByteShowing(cp);
 }
 
 std::string Cp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    const char32_t cp = NextCodePoint(utf8, i);
+    const char32_t cp = DecodeUtf8(utf8, i);
     const auto byte = Cp437Byte(cp);
     if (!byte) {
       std::fprintf(stderr, "no code page 437 character for U+%04X\n", static_cast<unsigned>(cp));
@@ -105,10 +105,26 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+char32_t DecodeUtf8(std::string_view text, size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (extra < 0) return kReplacementCharacter;
+  char32_t cp = lead & (0x3F >> extra);
+  for (; extra > 0; --extra) {
+    if (i >= text.size()) return kReplacementCharacter;
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return kReplacementCharacter;
+    cp = (cp << 6) | (next & 0x3F);
+    ++i;
+  }
+  return cp;
+}
+
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
-  for (const char b : bytes) AppendUtf8(out, Cp437Glyph(static_cast<uint8_t>(b)));
+  for (const char b : bytes) out += Cp437GlyphUtf8(static_cast<uint8_t>(b));
   return out;
 }
 

@@ -1,5 +1,5 @@
-// Code page 437: the glyph of every byte, and the conversion of UTF-8 source text into the
-// single-byte text the screen holds.
+// Code page 437: the glyph of every byte and the byte of every glyph, and the conversions
+// between UTF-8 text and the single-byte text the screen holds.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,15 @@ namespace console {
 // and 0x7F; 0x00 shows as a blank).
 char32_t Cp437Glyph(uint8_t byte);
 
-// The byte whose glyph is `codePoint` (ASCII as itself), if code page 437 has one.
+// The UTF-8 of the glyph a byte shows, from a table made once.
+std::string_view Cp437GlyphUtf8(uint8_t byte);
+
+// The byte that shows `glyph` on the screen, the inverse of Cp437Glyph: printable ASCII as
+// itself (a blank is 0x20), nothing for a control code, which shows as a graphic form.
+std::optional<uint8_t> Cp437ByteShowing(char32_t glyph);
+
+// The byte for a character of source text: ASCII as itself, control codes included;
+// anything else by the glyph that shows it, if code page 437 has one.
 std::optional<uint8_t> Cp437Byte(char32_t codePoint);
 
 // CP437 bytes for UTF-8 text made of characters that code page 437 has; a character it lacks
@@ -25,5 +33,11 @@ std::string Cp437ToUtf8(std::string_view bytes);
 
 // Appends the UTF-8 encoding of a code point.
 void AppendUtf8(std::string& out, char32_t codePoint);
+
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Decodes the UTF-8 character at text[i] and moves i past it; kReplacementCharacter for
+// malformed input.
+char32_t DecodeUtf8(std::string_view text, size_t& i);
 
 }  // namespace console

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
 namespace console {
 namespace {
 
@@ -23,6 +26,42 @@ TEST(Cp437, EveryByteRoundTripsThroughItsGlyph) {
     EXPECT_EQ(back, byte) << b;
   }
   EXPECT_EQ(Cp437("╔═╗ φ"), "\xC9\xCD\xBB\x20\xED");
+}
+
+// What a screen shows reads back as the bytes behind it; what it cannot show reads as nothing.
+TEST(Cp437, EveryGlyphShownReadsBackAsItsByte) {
+  for (int b = 1; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    EXPECT_EQ(Cp437ByteShowing(Cp437Glyph(byte)), byte) << b;
+    size_t i = 0;
+    EXPECT_EQ(DecodeUtf8(Cp437GlyphUtf8(byte), i), Cp437Glyph(byte)) << b;
+    EXPECT_EQ(i, Cp437GlyphUtf8(byte).size()) << b;
+  }
+  EXPECT_EQ(Cp437ByteShowing(Cp437Glyph(0)), 0x20) << "a blank is the space's";
+  for (const char32_t notShown : {U'\0', U'\r', U'\x1B', U'\x7F', U'€', kReplacementCharacter})
+    EXPECT_EQ(Cp437ByteShowing(notShown), std::nullopt) << static_cast<unsigned>(notShown);
+}
+
+TEST(Cp437, MalformedUtf8DecodesAsTheReplacementCharacter) {
+  struct Case {
+    std::string_view text;
+    char32_t first;
+  } cases[] = {
+      {"A", U'A'},
+      {"\xC3\xA9", U'é'},
+      {"\xE2\x95\x94", U'╔'},
+      {"\xF0\x9F\x98\x80", 0x1F600},
+      {"\x80", kReplacementCharacter},
+      {"\xC3", kReplacementCharacter},
+      {"\xE2\x95", kReplacementCharacter},
+      {"\xC3!", kReplacementCharacter},
+  };
+  for (const Case& c : cases) {
+    size_t i = 0;
+    EXPECT_EQ(DecodeUtf8(c.text, i), c.first) << c.text;
+    EXPECT_LE(i, c.text.size()) << c.text;
+    EXPECT_GT(i, 0u) << "every call moves on: " << c.text;
+  }
 }
 
 }  // namespace

@@ -23,19 +23,6 @@ constexpr std::string_view kHideCursor = "\x1b[?25l";
 // Default colours, cursor home, everything erased: the 80x25 area and all beyond it.
 constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
 
-// UTF-8 of every CP437 byte, built once; 0x00 shows as a blank.
-const std::array<std::string, 256>& GlyphBytes() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t;
-    for (int b = 0; b < 256; ++b) {
-      const char32_t glyph = b == 0 ? U' ' : Cp437Glyph(static_cast<uint8_t>(b));
-      AppendUtf8(t[static_cast<size_t>(b)], glyph);
-    }
-    return t;
-  }();
-  return table;
-}
-
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 void AppendColour(std::string& out, int pcColour, bool background, bool trueColour) {
@@ -126,7 +113,7 @@ void Presenter::MoveTo(std::string& out, int row, int column) {
         for (int c = cursorColumn_; c < column && samePen; ++c) {
           const Cell& cell = shown_[Index(row, c)];
           samePen = cell.attr == *pen_;
-          rewrite += GlyphBytes()[cell.ch];
+          rewrite += Cp437GlyphUtf8(cell.ch);
         }
         if (samePen) consider(std::move(rewrite));
       }
@@ -144,7 +131,7 @@ void Presenter::MoveTo(std::string& out, int row, int column) {
 
 void Presenter::PutCell(std::string& out, int row, int column, const Cell& cell) {
   SetPen(out, cell.attr);
-  out += GlyphBytes()[cell.ch];
+  out += Cp437GlyphUtf8(cell.ch);
   shown_[Index(row, column)] = cell;
   // After the last column the terminal may hold a pending wrap or sit one column further
   // right (a wider terminal): the column is unknown, the row is not.

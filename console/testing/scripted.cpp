@@ -189,7 +189,7 @@ std::string ScreenText(const Screen& screen) {
   std::string out;
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column)
-      AppendUtf8(out, Cp437Glyph(screen.At(row, column).ch));
+      out += Cp437GlyphUtf8(screen.At(row, column).ch);
     out += '\n';
   }
   return out;

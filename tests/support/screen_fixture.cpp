@@ -40,44 +40,13 @@ std::string PairText(uint8_t attr) {
          std::to_string(console::Background(attr));
 }
 
-std::string GlyphText(uint8_t ch) {
-  std::string out;
-  console::AppendUtf8(out, console::Cp437Glyph(ch));
-  return out;
-}
+std::string GlyphText(uint8_t ch) { return std::string(console::Cp437GlyphUtf8(ch)); }
 
 // "'A' (0x41) 15 on 1": the byte as well, since some glyphs look alike.
 std::string CellDescription(const Cell& cell) {
   static const char* const kHex = "0123456789ABCDEF";
   return "'" + GlyphText(cell.ch) + "' (0x" + kHex[cell.ch >> 4] + kHex[cell.ch & 15] + ") " +
          PairText(cell.attr);
-}
-
-// Reverse of Cp437Glyph, built once.
-const std::map<char32_t, uint8_t>& GlyphBytes() {
-  static const std::map<char32_t, uint8_t> bytes = [] {
-    std::map<char32_t, uint8_t> m;
-    // Byte 0 shows as a blank too; a blank reads back as 0x20.
-    for (int b = 255; b >= 1; --b)
-      m[console::Cp437Glyph(static_cast<uint8_t>(b))] = static_cast<uint8_t>(b);
-    return m;
-  }();
-  return bytes;
-}
-
-// Decodes one UTF-8 character; false on malformed input.
-bool NextCodePoint(std::string_view s, size_t& i, char32_t& cp) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) return false;
-  cp = extra == 0 ? lead : static_cast<char32_t>(lead & (0x3F >> extra));
-  ++i;
-  for (; extra > 0; --extra, ++i) {
-    const auto next = static_cast<unsigned char>(s[i]);
-    if ((next & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  return true;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -235,14 +204,13 @@ std::optional<ScreenImage> ParseFixture(std::string_view text, std::string* erro
     size_t i = 0;
     int column = 1;
     while (i < glyphs.size()) {
-      char32_t cp = 0;
-      if (!NextCodePoint(glyphs, i, cp))
+      const char32_t cp = console::DecodeUtf8(glyphs, i);
+      if (cp == console::kReplacementCharacter)
         return fail(0, "glyph row " + std::to_string(row) + ": bad UTF-8");
-      const auto found = GlyphBytes().find(cp);
-      if (found == GlyphBytes().end())
-        return fail(0, "glyph row " + std::to_string(row) + ": not a code page 437 glyph");
+      const auto byte = console::Cp437ByteShowing(cp);
+      if (!byte) return fail(0, "glyph row " + std::to_string(row) + ": not a code page 437 glyph");
       if (column > kColumns) break;
-      image.At(row, column++).ch = found->second;
+      image.At(row, column++).ch = *byte;
     }
     if (column != kColumns + 1 || i != glyphs.size())
       return fail(0, "glyph row " + std::to_string(row) + " is not 80 glyphs wide");
