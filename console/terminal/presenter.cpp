@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/cp437.hpp"
+#include "console/terminal/vt.hpp"
 
 namespace console {
 namespace {
@@ -16,14 +17,15 @@ constexpr std::array<uint32_t, 16> kVgaPalette = {
 // PC order is black, blue, green, cyan, red, magenta, brown, white; ANSI swaps red and blue.
 constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr std::string_view kSyncBegin = "\x1b[?2026h";
-constexpr std::string_view kSyncEnd = "\x1b[?2026l";
-constexpr std::string_view kShowCursor = "\x1b[?25h";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-// Default colours, cursor home, everything erased: the 80x25 area and all beyond it.
-constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
-
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+// A sequence with a count: CSI n, then its final byte.
+std::string Csi(int n, char final) {
+  std::string out(vt::kCsi);
+  AppendNumber(out, n);
+  out += final;
+  return out;
+}
 
 void AppendColour(std::string& out, int pcColour, bool background, bool trueColour) {
   if (trueColour) {
@@ -76,7 +78,7 @@ void Presenter::Invalidate() {
 
 void Presenter::SetPen(std::string& out, uint8_t attribute) {
   if (pen_ && *pen_ == attribute) return;
-  out += "\x1b[";
+  out += vt::kCsi;
   const bool fg = !pen_ || Foreground(*pen_) != Foreground(attribute);
   const bool bg = !pen_ || Background(*pen_) != Background(attribute);
   if (fg) AppendColour(out, Foreground(attribute), false, capabilities_.trueColour);
@@ -90,7 +92,7 @@ void Presenter::SetPen(std::string& out, uint8_t attribute) {
 void Presenter::MoveTo(std::string& out, int row, int column) {
   if (cursorRow_ == row && cursorColumn_ == column) return;
 
-  std::string best = "\x1b[";
+  std::string best(vt::kCsi);
   if (row != 1 || column != 1) AppendNumber(best, row);
   if (column != 1) {
     best += ';';
@@ -102,10 +104,10 @@ void Presenter::MoveTo(std::string& out, int row, int column) {
   };
 
   if (cursorRow_ == row) {
-    consider(column == 1 ? std::string("\r") : "\x1b[" + std::to_string(column) + "G");
+    consider(column == 1 ? std::string("\r") : Csi(column, 'G'));
     if (cursorColumn_ != 0 && column > cursorColumn_) {
       const int gap = column - cursorColumn_;
-      consider(gap == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(gap) + "C");
+      consider(gap == 1 ? std::string(vt::kCsi) + 'C' : Csi(gap, 'C'));
       // Writing the unchanged cells again beats a move when they are few and in the pen.
       if (gap <= 4 && pen_) {
         std::string rewrite;
@@ -119,7 +121,7 @@ void Presenter::MoveTo(std::string& out, int row, int column) {
       }
     } else if (cursorColumn_ != 0 && column < cursorColumn_) {
       const int back = cursorColumn_ - column;
-      consider(back == 1 ? std::string("\b") : "\x1b[" + std::to_string(back) + "D");
+      consider(back == 1 ? std::string("\b") : Csi(back, 'D'));
     }
   } else if (cursorRow_ != 0 && row == cursorRow_ + 1 && column == 1) {
     consider("\r\n");
@@ -139,14 +141,14 @@ void Presenter::PutCell(std::string& out, int row, int column, const Cell& cell)
 }
 
 void Presenter::FullRedraw(std::string& out) {
-  out += kClearAll;
+  out += vt::kClearAll;
   pen_.reset();
   cursorRow_ = 1;
   cursorColumn_ = 1;
 }
 
 std::string Presenter::TooSmallMessage() {
-  std::string out(kClearAll);
+  std::string out(vt::kClearAll);
   const std::string lines[] = {
       "This program needs a terminal of at least " + std::to_string(kColumns) + "x" +
           std::to_string(kRows) + ";",
@@ -156,11 +158,11 @@ std::string Presenter::TooSmallMessage() {
   int row = 1;
   for (const std::string& line : lines) {
     if (row > rows_) break;
-    out += "\x1b[" + std::to_string(row) + "H";
+    out += Csi(row, 'H');
     out += line.substr(0, static_cast<size_t>(std::max(columns_, 0)));
     ++row;
   }
-  if (cursorShown_ != false) out += kHideCursor;
+  if (cursorShown_ != false) out += vt::kHideCursor;
   cursorShown_ = false;
   pen_.reset();
   cursorRow_ = 0;
@@ -190,25 +192,25 @@ std::string Presenter::Frame(const Screen& screen) {
     valid_ = true;
     // Without synchronized output a shown cursor would be seen hopping over the changes.
     if (!cells.empty() && cursorShown_ != false && !capabilities_.synchronizedOutput) {
-      out += kHideCursor;
+      out += vt::kHideCursor;
       cursorShown_ = false;
     }
     out += cells;
     if (screen.CursorVisible()) {
       MoveTo(out, screen.CursorRow(), std::min(screen.CursorColumn(), kColumns));
-      if (cursorShown_ != true) out += kShowCursor;
+      if (cursorShown_ != true) out += vt::kShowCursor;
       cursorShown_ = true;
     } else if (cursorShown_ != false) {
-      out += kHideCursor;
+      out += vt::kHideCursor;
       cursorShown_ = false;
     }
   }
   if (out.empty() || !capabilities_.synchronizedOutput) return out;
   std::string wrapped;
-  wrapped.reserve(out.size() + kSyncBegin.size() + kSyncEnd.size());
-  wrapped += kSyncBegin;
+  wrapped.reserve(out.size() + vt::kSyncBegin.size() + vt::kSyncEnd.size());
+  wrapped += vt::kSyncBegin;
   wrapped += out;
-  wrapped += kSyncEnd;
+  wrapped += vt::kSyncEnd;
   return wrapped;
 }
 

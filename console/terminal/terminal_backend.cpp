@@ -6,6 +6,7 @@
 
 #include "console/terminal/signals.hpp"
 #include "console/terminal/tty.hpp"
+#include "console/terminal/vt.hpp"
 
 namespace console {
 namespace {
@@ -19,7 +20,12 @@ constexpr auto kQueryTimeout = milliseconds(200);
 
 // Kitty keyboard flags, the current ones, synchronized output, then primary device
 // attributes, which every terminal answers and so ends the round.
-constexpr std::string_view kQuery = "\x1b[?u\x1b[?2026$p\x1b[c";
+std::string QueryBytes() {
+  std::string query(vt::kQueryKittyFlags);
+  query += vt::kQuerySynchronizedOutput;
+  query += vt::kQueryDeviceAttributes;
+  return query;
+}
 
 // Decoded keys go to the program's queue while it is at hand, else into our own.
 class SinkScope {
@@ -65,7 +71,7 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes, Syst
 }
 
 TerminalBackend::Answers TerminalBackend::QueryTerminal() {
-  if (!WriteAll(system_, out_, kQuery)) return answers_;
+  if (!WriteAll(system_, out_, QueryBytes())) return answers_;
   inQuery_ = true;
   const auto deadline = Clock::now() + kQueryTimeout;
   for (auto now = Clock::now(); !deviceAttributesSeen_ && now < deadline; now = Clock::now()) {

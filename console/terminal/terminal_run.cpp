@@ -11,17 +11,13 @@
 #include "console/terminal/signals.hpp"
 #include "console/terminal/terminal_backend.hpp"
 #include "console/terminal/terminal_modes.hpp"
+#include "console/terminal/vt.hpp"
 
 namespace console {
 namespace {
 
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
-
-// Disambiguate (1), alternate keys (4), every key as an escape code (8): Esc, keypad keys and
-// modifier combinations come unambiguously, and Scroll Lock is reported at all.
-constexpr std::string_view kKittyPush = "\x1b[>13u";
-constexpr std::string_view kKittyPop = "\x1b[<u";
 
 bool TrueColourAnnounced() {
   const char* colourTerm = std::getenv("COLORTERM");
@@ -62,18 +58,18 @@ int RunOnTerminal(const TerminalProgram& program) {
     }
     // Kitty keyboard flags live per screen: push them on the alternate one, pop them before
     // leaving it (the undo stack does that in reverse order).
-    bool ok = modes.Enter("\x1b[?1049h", "\x1b[?1049l");
+    bool ok = modes.Enter(vt::kAlternateScreenOn, vt::kAlternateScreenOff);
     // Terminals without an alternate screen (the Linux console) would keep the last picture
     // under the shell's prompt.
-    ok = ok && modes.Enter("", "\x1b[0m\x1b[H\x1b[2J");
-    ok = ok && modes.Enter("\x1b[?25l", "\x1b[?25h");
-    ok = ok && modes.Enter("\x1b=", "\x1b>");
+    ok = ok && modes.Enter("", vt::kClearAll);
+    ok = ok && modes.Enter(vt::kHideCursor, vt::kShowCursor);
+    ok = ok && modes.Enter(vt::kKeypadApplication, vt::kKeypadNumeric);
 
     TerminalBackend backend(kIn, kOut, modes);
     if (ok) {
       const TerminalBackend::Answers answers = backend.QueryTerminal();
-      if (answers.kittyKeyboard) modes.Enter(kKittyPush, kKittyPop);
-      if (answers.synchronizedOutput) modes.Enter("", "\x1b[?2026l");
+      if (answers.kittyKeyboard) modes.Enter(vt::kKittyPush, vt::kKittyPop);
+      if (answers.synchronizedOutput) modes.Enter("", vt::kSyncEnd);
       backend.SetCapabilities({TrueColourAnnounced(), answers.synchronizedOutput});
 
       RunSetup setup;
