@@ -1,15 +1,13 @@
 #include "console/testing/scripted.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <utility>
+#include <iterator>
+#include <system_error>
 
 #include "console/cp437.hpp"
 #include "console/input_decoder.hpp"
@@ -94,70 +92,27 @@ class ScriptedBackend final : public Backend {
   Screen lastScreen_;
 };
 
-std::map<std::string, std::string> ReadFiles(const std::string& directory) {
+std::map<std::string, std::string> ReadFiles(const std::filesystem::path& directory) {
   std::map<std::string, std::string> files;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return files;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string path = directory + "/" + entry->d_name;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    files[entry->d_name] = bytes.str();
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(it->symlink_status(ignored))) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    files[it->path().filename().string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  closedir(dir);
   return files;
-}
-
-void RemoveTree(const std::string& directory) {
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string path = directory + "/" + name;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      RemoveTree(path);
-    } else {
-      unlink(path.c_str());
-    }
-  }
-  closedir(dir);
-  rmdir(directory.c_str());
 }
 
 }  // namespace
 
-ScriptedRun::ScriptedRun(ScriptedRun&& other) noexcept { *this = std::move(other); }
-
-ScriptedRun& ScriptedRun::operator=(ScriptedRun&& other) noexcept {
-  if (this != &other) {
-    if (ownsDirectory_) RemoveTree(directory);
-    outcome = std::move(other.outcome);
-    ranOut = other.ranOut;
-    ranOutWhere = std::move(other.ranOutWhere);
-    keysLeft = other.keysLeft;
-    directory = std::move(other.directory);
-    files = std::move(other.files);
-    ownsDirectory_ = std::exchange(other.ownsDirectory_, false);
-  }
-  return *this;
-}
-
-ScriptedRun::~ScriptedRun() {
-  if (ownsDirectory_) RemoveTree(directory);
-}
-
 ScriptedRun RunScripted(void (*program)(), const Script& script, const ScriptedOptions& options) {
   ScriptedRun run;
   if (options.directory.empty()) {
-    std::string pattern = "/tmp/varn-run-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    run.directory = pattern;
-    run.ownsDirectory_ = true;
+    run.ownDirectory_ = TemporaryDirectory("varn-run-");
+    run.directory = run.ownDirectory_.path().string();
   } else {
     run.directory = options.directory;
   }

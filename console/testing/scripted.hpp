@@ -11,6 +11,7 @@
 
 #include "console/keyboard.hpp"
 #include "console/run.hpp"
+#include "console/testing/temporary_directory.hpp"
 
 namespace console::testing {
 
@@ -65,14 +66,9 @@ struct ScriptedRun {
   std::string directory;
   std::map<std::string, std::string> files;  // every regular file in the directory after the run
 
-  ScriptedRun() = default;
-  ScriptedRun(ScriptedRun&&) noexcept;
-  ScriptedRun& operator=(ScriptedRun&&) noexcept;
-  ~ScriptedRun();
-
  private:
   friend ScriptedRun RunScripted(void (*)(), const Script&, const ScriptedOptions&);
-  bool ownsDirectory_ = false;
+  TemporaryDirectory ownDirectory_;  // when the options named none
 };
 
 ScriptedRun RunScripted(void (*program)(), const Script& script,

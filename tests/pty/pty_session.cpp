@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -103,10 +102,8 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
     : options_(std::move(options)), view_(options_.columns, options_.rows) {
   directory_ = options_.directory;
   if (directory_.empty()) {
-    char pattern[] = "/tmp/varn-pty-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    directory_ = pattern;
-    ownsDirectory_ = true;
+    ownDirectory_ = console::testing::TemporaryDirectory("varn-pty-");
+    directory_ = ownDirectory_.path().string();
   }
   termios settings = CookedSettings();
   winsize size{};
@@ -143,10 +140,6 @@ PtySession::~PtySession() {
     ::waitpid(pid_, &status, 0);
   }
   if (master_ >= 0) ::close(master_);
-  if (ownsDirectory_) {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
 }
 
 void PtySession::Send(std::string_view bytes) {

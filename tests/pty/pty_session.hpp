@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <termios.h>
 
+#include "console/testing/temporary_directory.hpp"
 #include "tests/pty/vterm_view.hpp"
 
 namespace pty_test {
@@ -75,7 +76,7 @@ class PtySession {
   std::optional<int> status_;
   std::string output_;
   std::string directory_;
-  bool ownsDirectory_ = false;
+  console::testing::TemporaryDirectory ownDirectory_;  // when the options named none
 };
 
 }  // namespace pty_test
