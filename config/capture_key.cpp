@@ -8,15 +8,6 @@ using namespace console;
 
 namespace {
 
-// The BIOS data area bytes the capture reads (segment 0x40):
-//
-//   0x17      shift state; bit 4 is Scroll Lock, which stores no buffer entry
-//   0x1C      low byte of the tail: where the next keystroke is stored
-//   T, T + 1  the entry at tail T: character byte, then scan byte
-constexpr int kShiftState = 0x17;
-constexpr int kTailLow = 0x1C;
-constexpr uint8_t kScrollLockFlag = 0x10;
-
 constexpr int kStatusRow = 25;
 constexpr int kStatusColumn = 10;
 constexpr const char* kNotSupported =
@@ -24,17 +15,22 @@ constexpr const char* kNotSupported =
 
 }  // namespace
 
+// The BIOS data area bytes the capture reads (segment 0x40):
+//
+//   0x17      shift state; bit 4 is Scroll Lock, which stores no buffer entry
+//   0x1C      low byte of the tail: where the next keystroke is stored
+//   T, T + 1  the entry at tail T: character byte, then scan byte
 void CaptureKey(int16_t slot) {
   int found = 0;  // a KeyCatalogue row; anything but 0 ends the capture
   while (found == 0) {
-    const int tail = ReadBiosByte(kTailLow);
+    const int tail = ReadBiosByte(kBufferTailOffset);
     Text pending;
     while (pending.empty()) {
       // Scroll Lock is watched before every poll, so a lock switched on before the capture
       // began takes it at once.
-      if ((ReadBiosByte(kShiftState) & kScrollLockFlag) != 0) {
-        WriteBiosByte(kShiftState,
-                      static_cast<uint8_t>(ReadBiosByte(kShiftState) & ~kScrollLockFlag));
+      if ((ReadBiosByte(kShiftStateOffset) & kScrollLockBit) != 0) {
+        WriteBiosByte(kShiftStateOffset,
+                      static_cast<uint8_t>(ReadBiosByte(kShiftStateOffset) & ~kScrollLockBit));
         AssignmentSlots[slot] = ScrollLockKey();
         return;
       }
@@ -52,7 +48,7 @@ void CaptureKey(int16_t slot) {
 
     if (found == 0) {
       MoveCursor(kStatusRow, kStatusColumn);
-      SetColours(0, 14);
+      SetColours(kMessageBar);
       WriteText(kNotSupported);
     } else {
       ClearStatusLine();

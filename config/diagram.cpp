@@ -1,6 +1,7 @@
 // The pictures of the assignments: the coolie hat's cross with its ten label fields, and
 // the key caps of buttons 3 and 4.
 #include <array>
+#include <optional>
 
 #include "config/varncfg.hpp"
 #include "console/cp437.hpp"
@@ -11,13 +12,11 @@ using namespace console;
 
 namespace {
 
-constexpr int kLines = 10;   // light green on blue
-constexpr int kLabels = 14;  // yellow on blue
-constexpr int kKeep = -1;    // no colour change: the colours in force
+constexpr std::optional<ColourPair> kKeep;  // no colour change: the colours in force
 
 struct DiagramWrite {
-  int foreground;    // set with background 1 before the write, unless kKeep
-  const char* text;  // UTF-8
+  std::optional<ColourPair> colours;  // set before the write, unless kKeep
+  const char* text;                   // UTF-8
   bool lineEnd;
 };
 
@@ -39,24 +38,24 @@ struct DiagramWrite {
 //  24              5
 constexpr std::array<DiagramWrite, 19> kDiagram = {{
     {kKeep, "          ", false},
-    {kLabels, " 3     8 ", true},
-    {kLines, "           │     │", true},
-    {kLabels, "           φ     φ", true},
-    {kLines, "           └──┬──┘   ", true},
-    {kLines, "    ", false},
-    {kLabels, " 4 ", false},
-    {kLines, "───", false},
-    {kLabels, " 3 ", false},
-    {kLines, "─┼─", false},
-    {kLabels, " 3 ", false},
-    {kLines, "───", false},
-    {kLabels, " 6 ", true},
-    {kLines, "             ", false},
-    {kLabels, " 3 ", true},
-    {kLines, "              │", true},
+    {kDiagramLabels, " 3     8 ", true},
+    {kDiagramLines, "           │     │", true},
+    {kDiagramLabels, "           φ     φ", true},
+    {kDiagramLines, "           └──┬──┘   ", true},
+    {kDiagramLines, "    ", false},
+    {kDiagramLabels, " 4 ", false},
+    {kDiagramLines, "───", false},
+    {kDiagramLabels, " 3 ", false},
+    {kDiagramLines, "─┼─", false},
+    {kDiagramLabels, " 3 ", false},
+    {kDiagramLines, "───", false},
+    {kDiagramLabels, " 6 ", true},
+    {kDiagramLines, "             ", false},
+    {kDiagramLabels, " 3 ", true},
+    {kDiagramLines, "              │", true},
     {kKeep, "              │", true},
     {kKeep, "             ", false},
-    {kLabels, " 5 ", false},
+    {kDiagramLabels, " 5 ", false},
 }};
 
 }  // namespace
@@ -69,7 +68,7 @@ void DrawHatDiagram() {
   }();
   MoveCursor(16, 1);
   for (size_t i = 0; i < kDiagram.size(); ++i) {
-    if (kDiagram[i].foreground != kKeep) SetColours(kDiagram[i].foreground, 1);
+    if (kDiagram[i].colours) SetColours(*kDiagram[i].colours);
     if (kDiagram[i].lineEnd)
       WriteLine(texts[i]);
     else
@@ -79,21 +78,21 @@ void DrawHatDiagram() {
 
 // The caption stays bright white on blue whatever the cap's colours; its line end only moves
 // the cursor down (rows 15 and 20 are never the last rows). The cap rows have no line end.
-void DrawButtonCap(int16_t button, int16_t rowOffset, int16_t foreground, int16_t background) {
+void DrawButtonCap(int16_t button, int16_t rowOffset, ColourPair colours) {
   static const Text top = Cp437("┌─────┐");
   static const Text left = Cp437("│ ");
   static const Text right = Cp437(" │");
   static const Text bottom = Cp437("└─────┘");
   MoveCursor(rowOffset + 15, 9);
-  SetColours(15, 1);
+  SetColours(kText);
   WriteText("BUTTON #");
   WriteNumberLine(button);
-  SetColours(foreground, background);
+  SetColours(colours);
   MoveCursor(rowOffset + 16, 10);
   WriteText(top);
   MoveCursor(rowOffset + 17, 10);
   WriteText(left);
-  WriteText(AssignmentSlots[button + 8].Label);
+  WriteText(AssignmentSlots[SlotOfButton(button)].Label);
   WriteText(right);
   MoveCursor(rowOffset + 18, 10);
   WriteText(bottom);

@@ -7,9 +7,9 @@ namespace varncfg {
 using namespace console;
 
 // Every row ends the line, so the frame's blank sides also wipe whatever text was inside.
-void DrawLargeFrame(int16_t foreground, int16_t background) {
+void DrawLargeFrame(ColourPair colours) {
   const ScreenTexts& t = Texts();
-  SetColours(foreground, background);
+  SetColours(colours);
   MoveCursor(1, 10);
   WriteLine(t.largeFrameTop);
   for (int row = 2; row <= 13; ++row) {
@@ -21,9 +21,9 @@ void DrawLargeFrame(int16_t foreground, int16_t background) {
 }
 
 // The bottom row has no line end: callers position the cursor before writing inside.
-void DrawSmallFrame(int16_t foreground, int16_t background) {
+void DrawSmallFrame(ColourPair colours) {
   const ScreenTexts& t = Texts();
-  SetColours(foreground, background);
+  SetColours(colours);
   MoveCursor(17, 28);
   WriteLine(t.smallFrameTop);
   for (int row = 18; row <= 21; ++row) {
@@ -37,7 +37,7 @@ void DrawSmallFrame(int16_t foreground, int16_t background) {
 // Row 25 never takes a line end: it would scroll the text window. The blanking covers the
 // status line (columns 10 to 69), so it also removes any message left there.
 void WaitForAnyKey() {
-  SetColours(0, 14);
+  SetColours(kMessageBar);
   MoveCursor(25, 23);
   WriteText(Texts().pausePrompt);
   Text key;
@@ -47,7 +47,7 @@ void WaitForAnyKey() {
 
 void ClearStatusLine() {
   MoveCursor(25, 10);
-  SetColours(15, 1);
+  SetColours(kText);
   WriteText(RepeatChar(60, ' '));
 }
 

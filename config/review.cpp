@@ -32,7 +32,7 @@ void WriteHatLabel(const LabelPositionTable& positions, int slot) {
 
 void ReviewHat(const LabelPositionTable& positions) {
   DrawHatDiagram();
-  DrawSmallFrame(15, 4);
+  DrawSmallFrame(kQuestionBox);
   Text answer = AskYesNo(kAskReconfigureHat, ReviewCaptions);
   while (answer == "Y") {
     EditHatSlots(positions);
@@ -42,32 +42,30 @@ void ReviewHat(const LabelPositionTable& positions) {
 }
 
 void EditHatSlots(const LabelPositionTable& positions) {
-  DrawSmallFrame(15, 4);
-  for (int16_t slot = 1; slot <= kHatSlots; ++slot) {
-    SetColours(15, 4);
+  DrawSmallFrame(kQuestionBox);
+  for (int16_t slot = kFirstHatSlot; slot <= kLastHatSlot; ++slot) {
+    SetColours(kHighlight);
     WriteHatLabel(positions, slot);
     WritePrompt(SlotPrompts[slot], kHatPromptColumn);
     CaptureKey(slot);
     // The capture may leave any colours behind.
-    SetColours(15, 1);
+    SetColours(kText);
     WriteHatLabel(positions, slot);
   }
 }
 
 void ReviewButtons(const SlotPromptTable& prompts, const ReviewCaptionTable& captions) {
-  DrawButtonCap(3, 0, 1, 7);
-  DrawButtonCap(4, 5, 1, 7);
-  DrawSmallFrame(15, 4);
+  DrawButtonCap(3, 0, kPlainCap);
+  DrawButtonCap(4, 5, kPlainCap);
+  DrawSmallFrame(kQuestionBox);
   Text answer = AskYesNo(kAskReconfigureButtons, captions);
   while (answer == "Y") {
-    for (int16_t slot = 11; slot <= 12; ++slot) {
-      const auto button = static_cast<int16_t>(slot - 8);
-      const auto rowOffset = static_cast<int16_t>(5 * slot - 55);
-      DrawSmallFrame(15, 4);
+    for (int16_t slot = kFirstButtonSlot; slot <= kLastButtonSlot; ++slot) {
+      DrawSmallFrame(kQuestionBox);
       WritePrompt(prompts[slot], kButtonPromptColumn);
-      DrawButtonCap(button, rowOffset, 15, 4);
+      DrawButtonCap(ButtonOfSlot(slot), CapRowOffset(slot), kHighlight);
       CaptureKey(slot);
-      DrawButtonCap(button, rowOffset, 15, 3);
+      DrawButtonCap(ButtonOfSlot(slot), CapRowOffset(slot), kCapturedCap);
     }
     answer = AskYesNo(kAskOtherSelections, captions);
   }

@@ -19,26 +19,26 @@ void WriteFramedText(const TextLines& lines, int firstRow) {
 }
 
 void ShowFramedText(const TextLines& lines) {
-  SetColours(15, 1);
+  SetColours(kText);
   ClearScreen();
-  DrawLargeFrame(14, 1);
-  SetColours(15, 1);
+  DrawLargeFrame(kLargeFrameColours);
+  SetColours(kText);
   WriteFramedText(lines, 2);
 }
 
 }  // namespace
 
-// The entry sequence has just cleared the screen in 15 on 1; this draws on top of it.
+// The entry sequence has just cleared the screen in kText; this draws on top of it.
 // The box bottom is on row 24, so it is written without a line end.
 void ShowTitleScreen() {
   const ScreenTexts& t = Texts();
-  SetColours(15, 4);
+  SetColours(kBanner);
   int row = 2;
   for (const Text& line : t.bannerRows) {
     MoveCursor(row++, 10);
     WriteLine(line);
   }
-  SetColours(15, 1);
+  SetColours(kText);
   row = 9;
   for (size_t i = 0; i + 1 < t.descriptionRows.size(); ++i) {
     MoveCursor(row++, 3);
@@ -54,8 +54,8 @@ void ShowHatIntroduction() {
   const ScreenTexts& t = Texts();
   ShowFramedText(t.hatPage1);
   WaitForAnyKey();
-  DrawLargeFrame(14, 1);
-  SetColours(15, 1);
+  DrawLargeFrame(kLargeFrameColours);
+  SetColours(kText);
   WriteFramedText(t.hatPage2, 2);
 }
 

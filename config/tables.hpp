@@ -53,6 +53,23 @@ inline constexpr int kKeySlots = 12;
 inline constexpr int kHatSlots = 10;
 inline constexpr int kCatalogueRows = 61;
 
+// The slot numbering: slots 1..10 the hat events, 11 and 12 buttons #3 and #4. The button
+// caps stand one above the other, 5 rows apart, button 3's at row offset 0.
+inline constexpr int kFirstHatSlot = 1;
+inline constexpr int kLastHatSlot = kHatSlots;
+inline constexpr int kFirstButtonSlot = kHatSlots + 1;
+inline constexpr int kLastButtonSlot = kKeySlots;
+constexpr int16_t ButtonOfSlot(int slot) { return static_cast<int16_t>(slot - 8); }
+constexpr int SlotOfButton(int button) { return button + 8; }
+constexpr int16_t CapRowOffset(int slot) { return static_cast<int16_t>(5 * slot - 55); }
+static_assert(ButtonOfSlot(kFirstButtonSlot) == 3 && ButtonOfSlot(kLastButtonSlot) == 4);
+static_assert(CapRowOffset(SlotOfButton(3)) == 0 && CapRowOffset(SlotOfButton(4)) == 5);
+
+// The tolerance, slot 13: a whole number 3..15.
+inline constexpr int kMinTolerance = 3;
+inline constexpr int kMaxTolerance = 15;
+constexpr bool IsTolerance(int value) { return value >= kMinTolerance && value <= kMaxTolerance; }
+
 inline constexpr uint8_t kNullScanCode = 0;
 inline constexpr uint8_t kScrollLockScanCode = 70;
 inline constexpr uint8_t kF12ScanCode = 0x86;

@@ -13,27 +13,29 @@ constexpr int kMessageWidth = 48;
 
 }  // namespace
 
+// The message is shown exactly when the question is asked again: both tests are the one range
+// check.
 void EnterTolerance() {
   int16_t value = 0;
   for (;;) {
     // A fresh frame per attempt wipes the previous prompt and input; the console's own
     // "Redo from start" lines fall below the frame and stay.
-    DrawSmallFrame(15, 4);
+    DrawSmallFrame(kQuestionBox);
     MoveCursor(19, 34);
     WriteText(kPrompt);
     MoveCursor(20, 34);
     value = ReadIntegerLine();
-    if (value < 3 || value > 15) {
+    if (!IsTolerance(value)) {
       MoveCursor(25, 16);
-      SetColours(0, 14);
+      SetColours(kMessageBar);
       WriteText(kOutOfRange);
     } else {
-      SetColours(15, 1);
+      SetColours(kText);
       MoveCursor(25, 16);
       WriteText(RepeatChar(kMessageWidth, ' '));
-      SetColours(15, 4);
+      SetColours(kQuestionBox);
     }
-    if (value > 2 && value < 16) break;
+    if (IsTolerance(value)) break;
   }
   AssignmentSlots.Tolerance = static_cast<uint8_t>(value);
 }

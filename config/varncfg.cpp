@@ -19,7 +19,7 @@ void WriteConfigFile() {
 }
 
 void EnterProgram() {
-  SetColours(15, 1);
+  SetColours(kText);
   ClearScreen();
   SelectBiosDataArea();
   LoadTables();

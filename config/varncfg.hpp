@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "config/colours.hpp"
 #include "config/tables.hpp"
 #include "console/console.hpp"
 
@@ -16,11 +17,11 @@ void EnterProgram();
 void WriteConfigFile();
 
 // Frames, pauses and the information screens.
-void DrawLargeFrame(int16_t foreground, int16_t background);
-void DrawSmallFrame(int16_t foreground, int16_t background);
+void DrawLargeFrame(ColourPair colours);
+void DrawSmallFrame(ColourPair colours);
 void WaitForAnyKey();
 // Columns 10 to 69 of row 25 blank in bright white on blue: wipes the pause prompt and every
-// message. Leaves 15 on 1 in force and the cursor at 25, 70.
+// message. Leaves kText in force and the cursor at 25, 70.
 void ClearStatusLine();
 void ShowTitleScreen();
 void ShowHatIntroduction();
@@ -30,7 +31,8 @@ void ShowClosingScreen();
 
 // The assignment pictures.
 void DrawHatDiagram();
-void DrawButtonCap(int16_t button, int16_t rowOffset, int16_t foreground, int16_t background);
+// The cap of button 3 or 4 in `colours`, its caption on row rowOffset + 15.
+void DrawButtonCap(int16_t button, int16_t rowOffset, ColourPair colours);
 
 // Puts lines block+1..block+4 of `captions` into the question box and returns the next
 // keystroke upper-cased.

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/bios_layout.hpp"
+
 namespace console {
 
 using Text = std::string;  // code page 437 bytes
@@ -37,7 +39,8 @@ int16_t ReadIntegerLine();
 // pressed, `action` runs before the program's next console step.
 void OnFunctionKey(int n, void (*action)());
 
-// The BIOS data area (segment 0x40), selected once; then byte reads and writes at an offset.
+// The BIOS data area (segment 0x40), selected once; then byte reads and writes at an offset
+// (the offsets and bits the programs use are named in bios_layout.hpp).
 void SelectBiosDataArea();
 uint8_t ReadBiosByte(int offset);  // 0..255
 void WriteBiosByte(int offset, uint8_t value);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/bios_layout.hpp"  // the lock bits of the shift-state byte
+
 namespace console {
 
 // clang-format off
@@ -27,11 +29,6 @@ enum class PcKey : uint8_t {
 // clang-format on
 
 enum Modifier : uint8_t { kShift = 1, kCtrl = 2, kAlt = 4 };
-
-// Shift-state byte (BIOS data area offset 0x17), the lock bits.
-inline constexpr uint8_t kScrollLockBit = 0x10;
-inline constexpr uint8_t kNumLockBit = 0x20;
-inline constexpr uint8_t kCapsLockBit = 0x40;
 
 struct BiosPair {
   uint8_t ch = 0;

@@ -40,13 +40,15 @@ void CaptureProgram() {
   SetColours(7, 2);
   MoveCursor(25, 1);
   WriteText(RepeatChar(80, 'x'));
-  if (scrollLockAtStart) WriteBiosByte(0x17, static_cast<uint8_t>(ReadBiosByte(0x17) | 0x10));
+  if (scrollLockAtStart)
+    WriteBiosByte(kShiftStateOffset,
+                  static_cast<uint8_t>(ReadBiosByte(kShiftStateOffset) | kScrollLockBit));
   captured.clear();
   shiftAfter.clear();
   for (int i = 0; i < captures; ++i) {
     CaptureKey(5);
     captured.push_back(AssignmentSlots[5]);
-    shiftAfter.push_back(ReadBiosByte(0x17));
+    shiftAfter.push_back(ReadBiosByte(kShiftStateOffset));
   }
   EndProgram(0);
 }
@@ -217,9 +219,10 @@ TEST(CaptureKey, ScrollLockOnAtTheStartEndsTheCaptureBeforeAnyPollAndSwitchesItO
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
   ASSERT_EQ(captured.size(), 2u);
   EXPECT_EQ(captured[0], ScrollLockKey());
-  EXPECT_EQ(shiftAfter[0] & 0x10, 0);
-  EXPECT_EQ(shiftAfter[0] & 0x20, 0x20);  // the other lock bits stay as they were
-  EXPECT_EQ(captured[1], Row(37));        // the B waited for the next capture
+  EXPECT_EQ(shiftAfter[0] & console::kScrollLockBit, 0);
+  EXPECT_EQ(shiftAfter[0] & console::kNumLockBit,
+            console::kNumLockBit);  // the other lock bits stay as they were
+  EXPECT_EQ(captured[1], Row(37));  // the B waited for the next capture
   ExpectStatus(run, Status::Blanked);
 }
 
@@ -230,12 +233,12 @@ void StaleEntryProgram() {
   using namespace console;
   SelectBiosDataArea();
   LoadTables();
-  const int tail = ReadBiosByte(0x1C);
+  const int tail = ReadBiosByte(kBufferTailOffset);
   // Store 'a' (scan 0x1E) by hand as the keyboard interrupt would, and leave a stale Z entry
   // (scan 0x2C) in the next free position.
   WriteBiosByte(tail, 'a');
   WriteBiosByte(tail + 1, 0x1E);
-  WriteBiosByte(0x1C, static_cast<uint8_t>(tail + 2));
+  WriteBiosByte(kBufferTailOffset, static_cast<uint8_t>(tail + 2));
   WriteBiosByte(tail + 2, 'z');
   WriteBiosByte(tail + 3, 0x2C);
   captured.clear();

@@ -106,12 +106,12 @@ int16_t highlightSlot = 0;  // 0: plain caps only
 void ButtonCaps() {
   EnterProgram();
   ShowButtonsIntroduction();
-  DrawButtonCap(3, 0, 1, 7);
-  DrawButtonCap(4, 5, 1, 7);
+  DrawButtonCap(3, 0, {1, 7});
+  DrawButtonCap(4, 5, {1, 7});
   if (highlightSlot != 0) {
     // Slot 11 just captured, slot 12 being captured.
-    DrawButtonCap(3, 0, 15, 3);
-    DrawButtonCap(4, 5, 15, 4);
+    DrawButtonCap(3, 0, {15, 3});
+    DrawButtonCap(4, 5, {15, 4});
   }
 }
 
@@ -147,8 +147,8 @@ TEST(ButtonCaps, ShowTheSlotsLabelAsStored) {
         EnterProgram();
         AssignmentSlots[11] = NullKey();
         AssignmentSlots[12] = ScrollLockKey();
-        DrawButtonCap(3, 0, 15, 3);
-        DrawButtonCap(4, 5, 15, 3);
+        DrawButtonCap(3, 0, {15, 3});
+        DrawButtonCap(4, 5, {15, 3});
       },
       Script());
   const console::Screen& s = run.outcome.screen;

@@ -124,8 +124,16 @@ TEST(Frames, BlankTheirInteriorAndLeaveTheRestAlone) {
     int cursorRow, cursorColumn;
     int fg, bg;
   } cases[] = {
-      {"large", [] { DrawLargeFrame(14, 1); }, 1, 14, 10, 69, 15, 1, 14, 1},
-      {"small", [] { DrawSmallFrame(15, 4); }, 17, 22, 28, 69, 22, 70, 15, 4},
+      {"large",
+       [] {
+         DrawLargeFrame({14, 1});
+       },
+       1, 14, 10, 69, 15, 1, 14, 1},
+      {"small",
+       [] {
+         DrawSmallFrame({15, 4});
+       },
+       17, 22, 28, 69, 22, 70, 15, 4},
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -25,10 +25,10 @@ uint8_t shiftStateAfter = 0;
 
 void Ask() {
   EnterProgram();
-  DrawSmallFrame(15, 4);
+  DrawSmallFrame({15, 4});
   answer = "(none)";
   answer = AskYesNo(askedBlock, ReviewCaptions);
-  shiftStateAfter = console::ReadBiosByte(0x17);
+  shiftStateAfter = console::ReadBiosByte(console::kShiftStateOffset);
 }
 
 ScriptedRun AskWith(const Script& script, int16_t block = 0) {

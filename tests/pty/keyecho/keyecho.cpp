@@ -29,7 +29,7 @@ void KeyEcho() {
     const console::Text key = console::PollKey();
     if (key.empty()) continue;
     char line[40];
-    const unsigned shift = console::ReadBiosByte(0x17);
+    const unsigned shift = console::ReadBiosByte(console::kShiftStateOffset);
     if (key.size() == 2)
       std::snprintf(line, sizeof line, "%03d K=00:%02X S=%02X", count % 1000,
                     static_cast<unsigned char>(key[1]), shift);
