@@ -37,8 +37,8 @@ void Step() {
   ++s.steps;
   s.setup.backend->Step(s.screen, s.keys);
   InterceptFunctionKeys(s);
-  if (s.pendingAction != nullptr && !s.inAction) {
-    auto* action = std::exchange(s.pendingAction, nullptr);
+  if (s.pendingAction && !s.inAction) {
+    const std::function<void()> action = std::exchange(s.pendingAction, nullptr);
     s.inAction = true;
     action();  // usually ends the program
     s.inAction = false;
@@ -82,7 +82,7 @@ void EndProgram(int status) { throw ProgramEnd{status, 0}; }
 
 uint64_t StepCount() { return current != nullptr ? current->steps : 0; }
 
-RunOutcome RunProgram(const RunSetup& setup, void (*program)()) {
+RunOutcome RunProgram(const RunSetup& setup, const std::function<void()>& program) {
   ConsoleState state(setup);
   ConsoleState* const previous = std::exchange(current, &state);
   struct Restore {

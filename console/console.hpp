@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,7 @@ Text PollKey();
 int16_t ReadIntegerLine();
 // Function key n (1..10), in any shift state, never reaches PollKey from now on; when it is
 // pressed, `action` runs before the program's next console step.
-void OnFunctionKey(int n, void (*action)());
+void OnFunctionKey(int n, std::function<void()> action);
 
 // The BIOS data area (segment 0x40), selected once; then byte reads and writes at an offset
 // (the offsets and bits the programs use are named in bios_layout.hpp).

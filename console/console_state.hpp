@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "console/bios_data_area.hpp"
@@ -23,8 +24,8 @@ struct ConsoleState {
   // Keys at the front of the queue that arrived before the latest arming: on the PC they were
   // already in the keyboard buffer, so no function-key action takes them.
   size_t arrivedBeforeArming = 0;
-  std::array<void (*)(), 11> armed{};  // by function key number 1..10
-  void (*pendingAction)() = nullptr;
+  std::array<std::function<void()>, 11> armed{};  // by function key number 1..10
+  std::function<void()> pendingAction;
   bool inAction = false;
   bool inFatal = false;
   std::array<uint8_t, 4> stick{};

@@ -4,6 +4,7 @@
 #include "console/console.hpp"
 
 #include <string>
+#include <utility>
 
 #include "console/console_state.hpp"
 #include "console/number_parser.hpp"
@@ -121,11 +122,11 @@ int16_t ReadIntegerLine() {
   }
 }
 
-void OnFunctionKey(int n, void (*action)()) {
+void OnFunctionKey(int n, std::function<void()> action) {
   Step();
   Require(n >= 1 && n <= 10);
   ConsoleState& s = State();
-  s.armed[static_cast<size_t>(n)] = action;
+  s.armed[static_cast<size_t>(n)] = std::move(action);
   s.arrivedBeforeArming = s.keys.size();
 }
 

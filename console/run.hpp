@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -70,7 +71,7 @@ struct RunOutcome {
 
 // Runs `program` to its end on a fresh console. Exceptions other than ProgramEnd pass through
 // (a test's script running out, say); an open output file is abandoned either way.
-RunOutcome RunProgram(const RunSetup& setup, void (*program)());
+RunOutcome RunProgram(const RunSetup& setup, const std::function<void()>& program);
 
 // Number of console operations made so far in the current run.
 uint64_t StepCount();

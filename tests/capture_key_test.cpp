@@ -26,37 +26,36 @@ constexpr uint8_t kCallerAttr = console::MakeAttribute(7, 2);
 constexpr uint8_t kRefusalAttr = console::MakeAttribute(0, 14);
 constexpr uint8_t kBaseAttr = console::MakeAttribute(15, 1);
 
-// What the test program saw.
-std::vector<KeyAssignment> captured;
-std::vector<uint8_t> shiftAfter;
-int captures = 1;
-bool scrollLockAtStart = false;
+// A run of `count` captures of slot 5, and what each left: the slot and the shift state.
+struct Captures {
+  ScriptedRun run;
+  std::vector<KeyAssignment> keys;
+  std::vector<uint8_t> shiftAfter;
+};
 
 // Row 25 is filled with 'x' in the caller's colours first, so "untouched" can be told from
 // "blanked".
-void CaptureProgram() {
-  using namespace console;
-  EnterProgram();
-  SetColours(7, 2);
-  MoveCursor(25, 1);
-  WriteText(RepeatChar(80, 'x'));
-  if (scrollLockAtStart)
-    WriteBiosByte(kShiftStateOffset,
-                  static_cast<uint8_t>(ReadBiosByte(kShiftStateOffset) | kScrollLockBit));
-  captured.clear();
-  shiftAfter.clear();
-  for (int i = 0; i < captures; ++i) {
-    CaptureKey(5);
-    captured.push_back(AssignmentSlots[5]);
-    shiftAfter.push_back(ReadBiosByte(kShiftStateOffset));
-  }
-  EndProgram(0);
-}
-
-ScriptedRun Capture(const Script& script, int count = 1, bool scrollLockOn = false) {
-  captures = count;
-  scrollLockAtStart = scrollLockOn;
-  return RunScripted(CaptureProgram, script);
+Captures Capture(const Script& script, int count = 1, bool scrollLockOn = false) {
+  Captures out;
+  out.run = RunScripted(
+      [&] {
+        using namespace console;
+        EnterProgram();
+        SetColours(7, 2);
+        MoveCursor(25, 1);
+        WriteText(RepeatChar(80, 'x'));
+        if (scrollLockOn)
+          WriteBiosByte(kShiftStateOffset,
+                        static_cast<uint8_t>(ReadBiosByte(kShiftStateOffset) | kScrollLockBit));
+        for (int i = 0; i < count; ++i) {
+          CaptureKey(5);
+          out.keys.push_back(AssignmentSlots[5]);
+          out.shiftAfter.push_back(ReadBiosByte(kShiftStateOffset));
+        }
+        EndProgram(0);
+      },
+      script);
+  return out;
 }
 
 KeyAssignment Row(int row) {
@@ -97,27 +96,27 @@ TEST(CaptureKey, TakesTheKeyByTheScanCodeOfItsBufferEntry) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto run = Capture(Script().Key(c.key, c.mods));
-    ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
-    ASSERT_EQ(captured.size(), 1u);
-    EXPECT_EQ(captured[0], c.expected);
-    EXPECT_EQ(captured[0].Label.size(), 3u);
+    const Captures got = Capture(Script().Key(c.key, c.mods));
+    ASSERT_FALSE(got.run.ranOut) << got.run.ranOutWhere;
+    ASSERT_EQ(got.keys.size(), 1u);
+    EXPECT_EQ(got.keys[0], c.expected);
+    EXPECT_EQ(got.keys[0].Label.size(), 3u);
   }
 }
 
 TEST(CaptureKey, KeypadSevenIsHomeWithNumLockOnOrOffAndLockKeysAloneDoNotEndIt) {
   // The console starts with Num Lock on; the first press switches it off.
-  const auto run = Capture(Script()
-                               .Key(PcKey::NumLock)
-                               .Key(PcKey::CapsLock)
-                               .Key(PcKey::Keypad7)
-                               .Key(PcKey::NumLock)
-                               .Key(PcKey::Keypad7),
-                           2);
-  ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
-  ASSERT_EQ(captured.size(), 2u);
-  EXPECT_EQ(captured[0], Row(24));
-  EXPECT_EQ(captured[1], Row(24));
+  const Captures got = Capture(Script()
+                                   .Key(PcKey::NumLock)
+                                   .Key(PcKey::CapsLock)
+                                   .Key(PcKey::Keypad7)
+                                   .Key(PcKey::NumLock)
+                                   .Key(PcKey::Keypad7),
+                               2);
+  ASSERT_FALSE(got.run.ranOut) << got.run.ranOutWhere;
+  ASSERT_EQ(got.keys.size(), 2u);
+  EXPECT_EQ(got.keys[0], Row(24));
+  EXPECT_EQ(got.keys[1], Row(24));
 }
 
 // What each ending leaves on row 25 and as the colours in force.
@@ -168,11 +167,11 @@ TEST(CaptureKey, EachEndingLeavesItsStatusLineAndColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto run = Capture(c.script);
-    ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
-    ASSERT_EQ(captured.size(), 1u);
-    EXPECT_EQ(captured[0], c.expected);
-    ExpectStatus(run, c.status);
+    const Captures got = Capture(c.script);
+    ASSERT_FALSE(got.run.ranOut) << got.run.ranOutWhere;
+    ASSERT_EQ(got.keys.size(), 1u);
+    EXPECT_EQ(got.keys[0], c.expected);
+    ExpectStatus(got.run, c.status);
   }
 }
 
@@ -206,52 +205,51 @@ TEST(CaptureKey, RefusesKeysOutsideTheCatalogue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // F12 after the refused key ends the capture and leaves the message to be seen.
-    const auto run = Capture(Script().Key(c.key, c.mods).Key(PcKey::F12));
-    ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
-    ASSERT_EQ(captured.size(), 1u);
-    EXPECT_EQ(captured[0], NullKey());
-    ExpectStatus(run, Status::Refusal);
+    const Captures got = Capture(Script().Key(c.key, c.mods).Key(PcKey::F12));
+    ASSERT_FALSE(got.run.ranOut) << got.run.ranOutWhere;
+    ASSERT_EQ(got.keys.size(), 1u);
+    EXPECT_EQ(got.keys[0], NullKey());
+    ExpectStatus(got.run, Status::Refusal);
   }
 }
 
 TEST(CaptureKey, ScrollLockOnAtTheStartEndsTheCaptureBeforeAnyPollAndSwitchesItOff) {
-  const auto run = Capture(Script().Type("b"), 2, /*scrollLockOn=*/true);
-  ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
-  ASSERT_EQ(captured.size(), 2u);
-  EXPECT_EQ(captured[0], ScrollLockKey());
-  EXPECT_EQ(shiftAfter[0] & console::kScrollLockBit, 0);
-  EXPECT_EQ(shiftAfter[0] & console::kNumLockBit,
-            console::kNumLockBit);  // the other lock bits stay as they were
-  EXPECT_EQ(captured[1], Row(37));  // the B waited for the next capture
-  ExpectStatus(run, Status::Blanked);
+  const Captures got = Capture(Script().Type("b"), 2, /*scrollLockOn=*/true);
+  ASSERT_FALSE(got.run.ranOut) << got.run.ranOutWhere;
+  ASSERT_EQ(got.keys.size(), 2u);
+  EXPECT_EQ(got.keys[0], ScrollLockKey());
+  EXPECT_EQ(got.shiftAfter[0] & console::kScrollLockBit, 0);
+  // The other lock bits stay as they were.
+  EXPECT_EQ(got.shiftAfter[0] & console::kNumLockBit, console::kNumLockBit);
+  EXPECT_EQ(got.keys[1], Row(37));  // the B waited for the next capture
+  ExpectStatus(got.run, Status::Blanked);
 }
 
 // The examined entry is the one at the tail recorded when the attempt began, not the one the
 // poll took: a key stored ahead of the capture is reported, but the stale bytes at the
 // recorded tail decide.
-void StaleEntryProgram() {
-  using namespace console;
-  SelectBiosDataArea();
-  LoadTables();
-  const int tail = ReadBiosByte(kBufferTailOffset);
-  // Store 'a' (scan 0x1E) by hand as the keyboard interrupt would, and leave a stale Z entry
-  // (scan 0x2C) in the next free position.
-  WriteBiosByte(tail, 'a');
-  WriteBiosByte(tail + 1, 0x1E);
-  WriteBiosByte(kBufferTailOffset, static_cast<uint8_t>(tail + 2));
-  WriteBiosByte(tail + 2, 'z');
-  WriteBiosByte(tail + 3, 0x2C);
-  captured.clear();
-  CaptureKey(1);
-  captured.push_back(AssignmentSlots[1]);
-  EndProgram(0);
-}
-
 TEST(CaptureKey, TheEntryAtTheRecordedTailDecidesNotTheKeyPolled) {
-  const auto run = RunScripted(StaleEntryProgram, Script());
+  KeyAssignment captured;
+  const auto run = RunScripted(
+      [&] {
+        using namespace console;
+        SelectBiosDataArea();
+        LoadTables();
+        const int tail = ReadBiosByte(kBufferTailOffset);
+        // Store 'a' (scan 0x1E) by hand as the keyboard interrupt would, and leave a stale Z
+        // entry (scan 0x2C) in the next free position.
+        WriteBiosByte(tail, 'a');
+        WriteBiosByte(tail + 1, 0x1E);
+        WriteBiosByte(kBufferTailOffset, static_cast<uint8_t>(tail + 2));
+        WriteBiosByte(tail + 2, 'z');
+        WriteBiosByte(tail + 3, 0x2C);
+        CaptureKey(1);
+        captured = AssignmentSlots[1];
+        EndProgram(0);
+      },
+      Script());
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
-  ASSERT_EQ(captured.size(), 1u);
-  EXPECT_EQ(captured[0], Row(61));
+  EXPECT_EQ(captured, Row(61));
 }
 
 }  // namespace

@@ -18,26 +18,34 @@ using varn::testing::CellText;
 using testing::RunScripted;
 using testing::Script;
 
-// What the test programs below report back.
-std::vector<Text> polled;
-int16_t numberRead;
+// A run that polls until five keys were reported, and the keys.
+struct Polled {
+  testing::ScriptedRun run;
+  std::vector<Text> keys;
+};
 
-void PollFiveKeys() {
-  polled.clear();
-  while (polled.size() < 5) {
-    Text key = PollKey();
-    if (!key.empty()) polled.push_back(key);
-  }
+Polled PollFiveKeys(const Script& script) {
+  Polled out;
+  out.run = RunScripted(
+      [&] {
+        while (out.keys.size() < 5) {
+          Text key = PollKey();
+          if (!key.empty()) out.keys.push_back(key);
+        }
+      },
+      script);
+  return out;
 }
 
 TEST(PollKey, ReportsCharactersAndExtendedKeys) {
-  const auto run = RunScripted(PollFiveKeys, Script()
-                                                 .Type("a")
-                                                 .Key(PcKey::F12)
-                                                 .Key(PcKey::Home)         // grey key: E0 becomes 0
-                                                 .Key(PcKey::KeypadEnter)  // E0:0D is a character
-                                                 .Key(PcKey::Y, kAlt));
-  ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
+  const Polled got = PollFiveKeys(Script()
+                                      .Type("a")
+                                      .Key(PcKey::F12)
+                                      .Key(PcKey::Home)         // grey key: E0 becomes 0
+                                      .Key(PcKey::KeypadEnter)  // E0:0D is a character
+                                      .Key(PcKey::Y, kAlt));
+  ASSERT_FALSE(got.run.ranOut) << got.run.ranOutWhere;
+  const std::vector<Text>& polled = got.keys;
   ASSERT_EQ(polled.size(), 5u);
   EXPECT_EQ(polled[0], "a");
   EXPECT_EQ(polled[1], Text("\0\x86", 2));
@@ -47,16 +55,28 @@ TEST(PollKey, ReportsCharactersAndExtendedKeys) {
 }
 
 TEST(PollKey, AProgramWaitingPastTheScriptEndsTheRunCleanly) {
-  const auto run = RunScripted(PollFiveKeys, Script().Type("ab"));
-  EXPECT_TRUE(run.ranOut);
-  EXPECT_EQ(polled.size(), 2u);
+  const Polled got = PollFiveKeys(Script().Type("ab"));
+  EXPECT_TRUE(got.run.ranOut);
+  EXPECT_EQ(got.keys.size(), 2u);
 }
 
-void ReadOneNumber() {
-  SetColours(15, 4);
-  MoveCursor(20, 34);
-  numberRead = ReadIntegerLine();
-  EndProgram(0);
+// A run that reads one number at row 20, column 34, and the number.
+struct NumberRead {
+  testing::ScriptedRun run;
+  int16_t number = 0;
+};
+
+NumberRead ReadOneNumber(const Script& script) {
+  NumberRead out;
+  out.run = RunScripted(
+      [&] {
+        SetColours(15, 4);
+        MoveCursor(20, 34);
+        out.number = ReadIntegerLine();
+        EndProgram(0);
+      },
+      script);
+  return out;
 }
 
 TEST(ReadIntegerLine, RefusedLinesAreAnsweredBelowTheInputRow) {
@@ -70,27 +90,27 @@ TEST(ReadIntegerLine, RefusedLinesAreAnsweredBelowTheInputRow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    const auto run = RunScripted(ReadOneNumber, Script().Type(c.typed));
-    ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
-    EXPECT_EQ(numberRead, 7);
+    const NumberRead read = ReadOneNumber(Script().Type(c.typed));
+    ASSERT_FALSE(read.run.ranOut) << read.run.ranOutWhere;
+    EXPECT_EQ(read.number, 7);
     for (const auto& [row, text] : c.rows) {
       std::string padded = text;
       padded.resize(20, ' ');
-      EXPECT_EQ(CellText(run.outcome.screen, row, 1, 20), padded) << "row " << row;
+      EXPECT_EQ(CellText(read.run.outcome.screen, row, 1, 20), padded) << "row " << row;
     }
   }
 }
 
 TEST(ReadIntegerLine, BackspaceAndEscEditTheLine) {
-  const auto run = RunScripted(ReadOneNumber, Script().Type("19\b2\x1b").Type("1\b5\r"));
-  ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
-  EXPECT_EQ(numberRead, 5);
-  EXPECT_EQ(CellText(run.outcome.screen, 20, 34, 40), "? 5    ");
+  const NumberRead read = ReadOneNumber(Script().Type("19\b2\x1b").Type("1\b5\r"));
+  ASSERT_FALSE(read.run.ranOut) << read.run.ranOutWhere;
+  EXPECT_EQ(read.number, 5);
+  EXPECT_EQ(CellText(read.run.outcome.screen, 20, 34, 40), "? 5    ");
 }
 
 TEST(ReadIntegerLine, CtrlCBreaksWithAFailureStatus) {
   const auto run =
-      RunScripted(ReadOneNumber, Script().Type("1").Key(PcKey::C, kCtrl).AtStep(1000).Type("x"));
+      ReadOneNumber(Script().Type("1").Key(PcKey::C, kCtrl).AtStep(1000).Type("x")).run;
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
   EXPECT_EQ(run.outcome.status, 1);
   EXPECT_EQ(run.outcome.fatalMessage, "*Break*");
@@ -122,27 +142,29 @@ TEST(FatalError, KeysTypedBeforeTheMessageDoNotAnswerIt) {
   EXPECT_TRUE(run.ranOut);  // all three were discarded; it still waits for one
 }
 
-int endings = 0;
-void CountAndEnd() {
-  ++endings;
-  SetColours(7, 0);
-  ClearScreen();
-  EndProgram(0);
-}
-
-void ArmedLoop() {
-  OnFunctionKey(1, CountAndEnd);
-  for (;;) {
-    SetColours(15, 1);
-    if (PollKey() == Text("\0\x3B", 2)) EndProgram(3);  // F1 must never get here
-  }
+// Arms F1 with an action that counts its runs in `endings` and ends the program.
+void ArmCountingEnd(int& endings) {
+  OnFunctionKey(1, [&endings] {
+    ++endings;
+    SetColours(7, 0);
+    ClearScreen();
+    EndProgram(0);
+  });
 }
 
 TEST(OnFunctionKey, TheArmedKeyInAnyShiftStateRunsTheActionAndNeverReachesPollKey) {
   for (uint8_t mods : {uint8_t{0}, uint8_t{kShift}, uint8_t{kCtrl}, uint8_t{kAlt}}) {
     SCOPED_TRACE(static_cast<int>(mods));
-    endings = 0;
-    const auto run = RunScripted(ArmedLoop, Script().AtStep(10).Type("x").Key(PcKey::F1, mods));
+    int endings = 0;
+    const auto run = RunScripted(
+        [&] {
+          ArmCountingEnd(endings);
+          for (;;) {
+            SetColours(15, 1);
+            if (PollKey() == Text("\0\x3B", 2)) EndProgram(3);  // F1 must never get here
+          }
+        },
+        Script().AtStep(10).Type("x").Key(PcKey::F1, mods));
     ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
     EXPECT_EQ(run.outcome.status, 0);
     EXPECT_EQ(endings, 1);
@@ -150,21 +172,20 @@ TEST(OnFunctionKey, TheArmedKeyInAnyShiftStateRunsTheActionAndNeverReachesPollKe
   }
 }
 
-void ArmAfterAKeyThenPoll() {
-  PollKey();  // the first key is taken before anything is armed
-  OnFunctionKey(1, CountAndEnd);
-  for (;;) {
-    const Text key = PollKey();
-    if (key == Text("\0\x3B", 2)) EndProgram(3);  // typed before arming: an ordinary key
-  }
-}
-
 TEST(OnFunctionKey, KeysThatArrivedBeforeArmingAreOrdinaryKeys) {
-  endings = 0;
-  const auto early = RunScripted(ArmAfterAKeyThenPoll, Script().Type("x").Key(PcKey::F1));
+  int endings = 0;
+  const auto armAfterAKeyThenPoll = [&] {
+    PollKey();  // the first key is taken before anything is armed
+    ArmCountingEnd(endings);
+    for (;;) {
+      const Text key = PollKey();
+      if (key == Text("\0\x3B", 2)) EndProgram(3);  // typed before arming: an ordinary key
+    }
+  };
+  const auto early = RunScripted(armAfterAKeyThenPoll, Script().Type("x").Key(PcKey::F1));
   EXPECT_EQ(early.outcome.status, 3);
   EXPECT_EQ(endings, 0);
-  const auto late = RunScripted(ArmAfterAKeyThenPoll, Script().Type("x").AtStep(50).Key(PcKey::F1));
+  const auto late = RunScripted(armAfterAKeyThenPoll, Script().Type("x").AtStep(50).Key(PcKey::F1));
   EXPECT_EQ(late.outcome.status, 0);
   EXPECT_EQ(endings, 1);
 }

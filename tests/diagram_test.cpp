@@ -101,28 +101,29 @@ TEST(HatDiagram, FirstBlanksTakeTheCallersColoursAndNothingScrolls) {
   EXPECT_EQ(CellText(s, 24, 14, 16), " 5 ");
 }
 
-int16_t highlightSlot = 0;  // 0: plain caps only
-
-void ButtonCaps() {
-  EnterProgram();
-  ShowButtonsIntroduction();
-  DrawButtonCap(3, 0, {1, 7});
-  DrawButtonCap(4, 5, {1, 7});
-  if (highlightSlot != 0) {
-    // Slot 11 just captured, slot 12 being captured.
-    DrawButtonCap(3, 0, {15, 3});
-    DrawButtonCap(4, 5, {15, 4});
-  }
+// The caps on the buttons introduction; highlighted: as while slot 12 is captured, after
+// slot 11 was.
+ScriptedRun ButtonCaps(bool highlighted) {
+  return RunScripted(
+      [highlighted] {
+        EnterProgram();
+        ShowButtonsIntroduction();
+        DrawButtonCap(3, 0, {1, 7});
+        DrawButtonCap(4, 5, {1, 7});
+        if (highlighted) {
+          DrawButtonCap(3, 0, {15, 3});
+          DrawButtonCap(4, 5, {15, 4});
+        }
+      },
+      Script());
 }
 
 TEST(ButtonCaps, PlainAndHighlightedMatchTheirFixtures) {
-  highlightSlot = 0;
-  const ScriptedRun plain = RunScripted(ButtonCaps, Script());
+  const ScriptedRun plain = ButtonCaps(false);
   EXPECT_TRUE(MatchesFixture(plain.outcome.screen, "button_caps"));
   EXPECT_TRUE(ColoursAre(plain.outcome.screen, 16, 10, 16, 1, 7));
 
-  highlightSlot = 12;
-  const ScriptedRun lit = RunScripted(ButtonCaps, Script());
+  const ScriptedRun lit = ButtonCaps(true);
   const console::Screen& s = lit.outcome.screen;
   EXPECT_TRUE(MatchesFixture(s, "button_caps_highlighted"));
   // Captions stay bright white on blue whatever the cap's colours.

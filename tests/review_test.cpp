@@ -38,17 +38,16 @@ void StartProgram() {
   EnterProgram();
 }
 
-LabelPositionTable positionsUsed;
-void EditHatSlotsProgram() {
-  StartProgram();
-  EditHatSlots(positionsUsed);
-  console::EndProgram(0);
-}
-
 ScriptedRun EditHat(const Script& script, const LabelPositionTable* positions = nullptr) {
   LoadTables();
-  positionsUsed = positions != nullptr ? *positions : LabelPositions;
-  return RunScripted(EditHatSlotsProgram, script);
+  const LabelPositionTable used = positions != nullptr ? *positions : LabelPositions;
+  return RunScripted(
+      [&used] {
+        StartProgram();
+        EditHatSlots(used);
+        console::EndProgram(0);
+      },
+      script);
 }
 
 void ExpectLabel(const console::Screen& s, const ScreenPosition& at, const std::string& label,
@@ -187,19 +186,21 @@ void ExpectCap(const console::Screen& s, int rowOffset, const std::string& label
   EXPECT_EQ(s.At(rowOffset + 15, 9).attr, kBlueAttr);
 }
 
-SlotPromptTable promptsUsed;
-ReviewCaptionTable captionsUsed;
-void ReviewButtonsProgram() {
-  StartProgram();
-  ReviewButtons(promptsUsed, captionsUsed);
-  console::EndProgram(0);
+ScriptedRun ReviewButtonsWith(const Script& script, const SlotPromptTable& prompts,
+                              const ReviewCaptionTable& captions) {
+  return RunScripted(
+      [&] {
+        StartProgram();
+        ReviewButtons(prompts, captions);
+        console::EndProgram(0);
+      },
+      script);
 }
 
+// With the built-in prompts and captions.
 ScriptedRun ReviewButtonsWith(const Script& script) {
   LoadTables();
-  promptsUsed = SlotPrompts;
-  captionsUsed = ReviewCaptions;
-  return RunScripted(ReviewButtonsProgram, script);
+  return ReviewButtonsWith(script, SlotPrompts, ReviewCaptions);
 }
 
 TEST(ReviewButtons, CapsShowEachStageInItsColours) {
@@ -258,25 +259,25 @@ TEST(ReviewButtons, AsksAgainAfterEveryPassOverTheLastPrompt) {
 
 TEST(ReviewButtons, UsesThePromptsAndCaptionsHandedToIt) {
   LoadTables();
-  promptsUsed = SlotPrompts;
-  captionsUsed = ReviewCaptions;
-  promptsUsed[11].first = " Custom prompt for the third button.  ";
-  captionsUsed[12] = "       CUSTOM BUTTONS QUESTION        ";
-  captionsUsed[8] = "        CUSTOM AGAIN QUESTION         ";
+  SlotPromptTable prompts = SlotPrompts;
+  ReviewCaptionTable captions = ReviewCaptions;
+  prompts[11].first = " Custom prompt for the third button.  ";
+  captions[12] = "       CUSTOM BUTTONS QUESTION        ";
+  captions[8] = "        CUSTOM AGAIN QUESTION         ";
   {
-    const auto run = RunScripted(ReviewButtonsProgram, Script());
+    const auto run = ReviewButtonsWith(Script(), prompts, captions);
     ASSERT_TRUE(run.ranOut);
-    EXPECT_EQ(CellText(run.outcome.screen, 21, 31, 68), captionsUsed[12]);
+    EXPECT_EQ(CellText(run.outcome.screen, 21, 31, 68), captions[12]);
   }
   {
-    const auto run = RunScripted(ReviewButtonsProgram, Script().Type("y"));
+    const auto run = ReviewButtonsWith(Script().Type("y"), prompts, captions);
     ASSERT_TRUE(run.ranOut);
-    EXPECT_EQ(CellText(run.outcome.screen, 19, 30, 67), promptsUsed[11].first);
+    EXPECT_EQ(CellText(run.outcome.screen, 19, 30, 67), prompts[11].first);
   }
   {
-    const auto run = RunScripted(ReviewButtonsProgram, Script().Type("y").Type("ab"));
+    const auto run = ReviewButtonsWith(Script().Type("y").Type("ab"), prompts, captions);
     ASSERT_TRUE(run.ranOut);
-    EXPECT_EQ(CellText(run.outcome.screen, 21, 31, 68), captionsUsed[8]);
+    EXPECT_EQ(CellText(run.outcome.screen, 21, 31, 68), captions[8]);
   }
 }
 

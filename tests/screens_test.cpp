@@ -20,15 +20,13 @@ using varn::testing::CellText;
 using varn::testing::ColoursAre;
 using varn::testing::MatchesFixture;
 
-void (*stage)() = nullptr;
-void RunStage() {
-  EnterProgram();
-  stage();
-}
-
 ScriptedRun Show(void (*what)(), const Script& script = Script()) {
-  stage = what;
-  return RunScripted(RunStage, script);
+  return RunScripted(
+      [what] {
+        EnterProgram();
+        what();
+      },
+      script);
 }
 
 struct ScreenCase {
@@ -137,17 +135,15 @@ TEST(Frames, BlankTheirInteriorAndLeaveTheRestAlone) {
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
-    static void (*draw)() = nullptr;
-    draw = c.draw;
     const ScriptedRun run = RunScripted(
-        [] {
+        [&c] {
           console::SetColours(7, 2);
           console::ClearScreen();
           for (int row = 1; row <= 25; ++row) {
             console::MoveCursor(row, 1);
             console::WriteText(console::RepeatChar(80, 'x'));
           }
-          draw();
+          c.draw();
         },
         Script());
     const console::Screen& s = run.outcome.screen;

@@ -19,21 +19,24 @@ using varn::testing::CellText;
 using varn::testing::ColoursAre;
 namespace mod = console;
 
-int16_t askedBlock = 0;
-std::string answer;
-uint8_t shiftStateAfter = 0;
+// A run that asks question `block` in a fresh frame, and what came back.
+struct Asked {
+  ScriptedRun run;
+  std::string answer = "(none)";
+  uint8_t shiftStateAfter = 0;
+};
 
-void Ask() {
-  EnterProgram();
-  DrawSmallFrame({15, 4});
-  answer = "(none)";
-  answer = AskYesNo(askedBlock, ReviewCaptions);
-  shiftStateAfter = console::ReadBiosByte(console::kShiftStateOffset);
-}
-
-ScriptedRun AskWith(const Script& script, int16_t block = 0) {
-  askedBlock = block;
-  return RunScripted(Ask, script);
+Asked AskWith(const Script& script, int16_t block = 0) {
+  Asked out;
+  out.run = RunScripted(
+      [&] {
+        EnterProgram();
+        DrawSmallFrame({15, 4});
+        out.answer = AskYesNo(block, ReviewCaptions);
+        out.shiftStateAfter = console::ReadBiosByte(console::kShiftStateOffset);
+      },
+      script);
+  return out;
 }
 
 std::string Extended(uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
@@ -64,23 +67,23 @@ TEST(AskYesNo, AnswersWithTheKeystrokeUpperCased) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ScriptedRun run = AskWith(c.script);
-    ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
-    EXPECT_EQ(answer, c.expected);
-    EXPECT_EQ(run.keysLeft, 0u);
+    const Asked asked = AskWith(c.script);
+    ASSERT_FALSE(asked.run.ranOut) << asked.run.ranOutWhere;
+    EXPECT_EQ(asked.answer, c.expected);
+    EXPECT_EQ(asked.run.keysLeft, 0u);
   }
 }
 
 TEST(AskYesNo, ScrollLockSwitchedOnWhileWaitingStaysOn) {
-  AskWith(Script().Key(PcKey::ScrollLock).Key(PcKey::N));
-  EXPECT_EQ(answer, "N");
-  EXPECT_NE(shiftStateAfter & console::kScrollLockBit, 0);
+  const Asked asked = AskWith(Script().Key(PcKey::ScrollLock).Key(PcKey::N));
+  EXPECT_EQ(asked.answer, "N");
+  EXPECT_NE(asked.shiftStateAfter & console::kScrollLockBit, 0);
 }
 
 TEST(AskYesNo, LockKeysAloneDoNotAnswer) {
-  const ScriptedRun run = AskWith(Script().Key(PcKey::ScrollLock).Key(PcKey::CapsLock));
-  EXPECT_TRUE(run.ranOut);
-  EXPECT_EQ(answer, "(none)");
+  const Asked asked = AskWith(Script().Key(PcKey::ScrollLock).Key(PcKey::CapsLock));
+  EXPECT_TRUE(asked.run.ranOut);
+  EXPECT_EQ(asked.answer, "(none)");
 }
 
 // The question stands inside the frame without disturbing it, and a key typed ahead still
@@ -93,9 +96,9 @@ TEST(AskYesNo, WritesTheBlocksFourLinesInTheFrame) {
   };
   for (int16_t block : {int16_t{0}, int16_t{4}, int16_t{8}}) {
     SCOPED_TRACE("block " + std::to_string(block));
-    const ScriptedRun run = AskWith(Script().Key(PcKey::N), block);
-    ASSERT_FALSE(run.ranOut);
-    const console::Screen& s = run.outcome.screen;
+    const Asked asked = AskWith(Script().Key(PcKey::N), block);
+    ASSERT_FALSE(asked.run.ranOut);
+    const console::Screen& s = asked.run.outcome.screen;
     for (int i = 1; i <= 4; ++i) {
       EXPECT_EQ(CellText(s, 17 + i, 31, 68), ReviewCaptions[block + i]);
       EXPECT_TRUE(ColoursAre(s, 17 + i, 28, 69, 15, 4));

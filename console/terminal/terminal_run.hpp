@@ -2,6 +2,8 @@
 // decoded from terminal input, and every exit path restoring the terminal.
 #pragma once
 
+#include <functional>
+
 #include "console/run.hpp"
 
 namespace console {
@@ -9,7 +11,7 @@ namespace console {
 struct TerminalProgram {
   const char* name = "";     // as fatal errors show it: "VARNCFG"
   const char* command = "";  // as the shell knows it: "varncfg"
-  void (*program)() = nullptr;
+  std::function<void()> program;
   StickSource* sticks = nullptr;
 };
 

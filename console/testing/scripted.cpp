@@ -108,7 +108,8 @@ std::map<std::string, std::string> ReadFiles(const std::filesystem::path& direct
 
 }  // namespace
 
-ScriptedRun RunScripted(void (*program)(), const Script& script, const ScriptedOptions& options) {
+ScriptedRun RunScripted(const std::function<void()>& program, const Script& script,
+                        const ScriptedOptions& options) {
   ScriptedRun run;
   if (options.directory.empty()) {
     run.ownDirectory_ = TemporaryDirectory("varn-run-");

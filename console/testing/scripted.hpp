@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -67,11 +68,12 @@ struct ScriptedRun {
   std::map<std::string, std::string> files;  // every regular file in the directory after the run
 
  private:
-  friend ScriptedRun RunScripted(void (*)(), const Script&, const ScriptedOptions&);
+  friend ScriptedRun RunScripted(const std::function<void()>&, const Script&,
+                                 const ScriptedOptions&);
   TemporaryDirectory ownDirectory_;  // when the options named none
 };
 
-ScriptedRun RunScripted(void (*program)(), const Script& script,
+ScriptedRun RunScripted(const std::function<void()>& program, const Script& script,
                         const ScriptedOptions& options = {});
 
 // The screen as 25 lines of UTF-8 glyphs, for failure messages.
