@@ -1,5 +1,7 @@
 #include "config/tables.hpp"
 
+#include <ostream>
+
 #include "console/cp437.hpp"
 
 namespace varncfg {
@@ -97,6 +99,10 @@ Table<KeyAssignment, kKeySlots> BuildDefaults() {
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& os, const KeyAssignment& key) {
+  return os << int{key.ScanCode} << " \"" << console::Cp437ToUtf8(key.Label) << '"';
+}
 
 KeyAssignment NullKey() { return {kNullScanCode, console::Cp437(" φ ")}; }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 namespace varncfg {
@@ -29,6 +30,8 @@ struct KeyAssignment {
   std::string Label;     // 3 code page 437 characters
   friend bool operator==(const KeyAssignment&, const KeyAssignment&) = default;
 };
+// `30 " A "`, the label in UTF-8: how test failures show an assignment.
+std::ostream& operator<<(std::ostream& os, const KeyAssignment& key);
 
 // Slots 1..10 the coolie-hat events, 11 and 12 the buttons, 13 the tolerance.
 struct AssignmentSlotTable {

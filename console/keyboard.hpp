@@ -1,9 +1,11 @@
 // PC keystrokes: the keys of a 101/102-key keyboard, the (character, scan code) pair the
-// BIOS stores for each key under each modifier, and the shift-state lock bits.
+// BIOS stores for each key under each modifier, the shift-state lock bits, and their names.
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "console/bios_layout.hpp"  // the lock bits of the shift-state byte
 
@@ -56,5 +58,15 @@ std::optional<KeyEvent> KeyEventForCharacter(char c);
 
 // 1..12 for F1..F12 in any shift state, else 0.
 int FunctionKeyNumber(PcKey key);
+
+// Names for messages and test output: "Keypad 7", "F12", "]"; a keystroke "Shift+A" or
+// "Ctrl+Alt+Delete" (modifiers in that order), a raw one "pair 86:00"; a pair is written scan
+// code first, as the BIOS references list entries.
+std::string KeyName(PcKey key);
+std::string KeyEventName(const KeyEvent& event);
+std::string BiosPairName(BiosPair pair);
+std::ostream& operator<<(std::ostream& os, PcKey key);
+std::ostream& operator<<(std::ostream& os, const KeyEvent& event);
+std::ostream& operator<<(std::ostream& os, BiosPair pair);
 
 }  // namespace console

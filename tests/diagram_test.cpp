@@ -55,6 +55,33 @@ TEST(HatDiagram, FixedLabelsFillTheLabelPositionFields) {
   EXPECT_TRUE(ColoursAre(s, 18, 19, 19, 15, 1));
 }
 
+// The review rewrites each slot's label in its field alone: two slots sharing a field, or a
+// label of the picture in no slot's field, would leave a stale label standing.
+TEST(HatDiagram, EveryLabelOfThePictureIsInTheFieldOfExactlyOneSlot) {
+  const console::Screen s = HatDiagramAfterIntroduction();
+  LoadTables();
+  int owners[console::kRows + 1][console::kColumns + 1] = {};
+  for (int slot = kFirstHatSlot; slot <= kLastHatSlot; ++slot) {
+    const ScreenPosition at = LabelPositions[slot];
+    ASSERT_TRUE(at.row >= 1 && at.row <= console::kRows && at.column >= 1 &&
+                at.column + 2 <= console::kColumns)
+        << "slot " << slot;
+    for (int c = 0; c < 3; ++c) ++owners[at.row][at.column + c];
+  }
+  // The picture: rows 16 to 24 of the left 25 columns (the frame above is yellow too).
+  for (int row = 16; row <= 24; ++row) {
+    for (int column = 1; column <= 25; ++column) {
+      const console::Cell& cell = s.At(row, column);
+      const bool label = cell.ch != ' ' && cell.attr == console::MakeAttribute(14, 1);
+      EXPECT_LE(owners[row][column], 1) << "fields overlap at " << row << "," << column;
+      if (label) {
+        EXPECT_EQ(owners[row][column], 1)
+            << "a label outside the fields at " << row << "," << column;
+      }
+    }
+  }
+}
+
 TEST(HatDiagram, LinesAndTheirColours) {
   const console::Screen s = HatDiagramAfterIntroduction();
   struct Stroke {

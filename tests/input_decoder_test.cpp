@@ -7,16 +7,10 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace console {
-
-// Internal linkage: other test files may print keys their own way.
-static void PrintTo(const KeyEvent& e, std::ostream* os) {
-  *os << "{key " << static_cast<int>(e.key) << " mods " << int{e.mods} << "}";
-}
 
 namespace {
 

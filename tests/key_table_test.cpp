@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "console/keyboard.hpp"
@@ -18,12 +19,7 @@ std::optional<BiosPair> Entry(const char* text) {
   return BiosPair{static_cast<uint8_t>(ch), static_cast<uint8_t>(scan)};
 }
 
-std::string Show(std::optional<BiosPair> p) {
-  if (!p) return "--";
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X:%02X", p->scan, p->ch);
-  return text;
-}
+std::string Show(std::optional<BiosPair> p) { return p ? BiosPairName(*p) : "--"; }
 
 struct Row {
   PcKey key;
@@ -81,8 +77,7 @@ TEST(KeyTable, StoresTheBiosEntryForEachModifier) {
         {0, row.normal}, {kShift, row.shift}, {kCtrl, row.ctrl}, {kAlt, row.alt}};
     for (const auto& [mods, expected] : columns) {
       const auto got = BiosPairFor(KeyEvent{row.key, mods, {}}, 0);
-      EXPECT_EQ(Show(got), Show(Entry(expected)))
-          << "key " << static_cast<int>(row.key) << " mods " << int{mods};
+      EXPECT_EQ(Show(got), Show(Entry(expected))) << KeyEvent{row.key, mods, {}};
     }
   }
 }
@@ -120,14 +115,13 @@ TEST(KeyTable, LockBits) {
   };
   for (const LockCase& c : cases)
     EXPECT_EQ(Show(BiosPairFor({c.key, c.mods, {}}, c.shiftState)), c.expected)
-        << "key " << static_cast<int>(c.key) << " mods " << int{c.mods} << " state "
-        << int{c.shiftState};
+        << KeyEvent{c.key, c.mods, {}} << " with shift state " << int{c.shiftState};
 }
 
 TEST(KeyTable, LockKeysStoreNothingAndARawEventStoresItsPair) {
   for (const PcKey key : {ScrollLock, NumLock, CapsLock})
     for (const uint8_t mods : {uint8_t{0}, uint8_t{kShift}, uint8_t{kCtrl}, uint8_t{kAlt}})
-      EXPECT_FALSE(BiosPairFor({key, mods, {}}, 0)) << static_cast<int>(key);
+      EXPECT_FALSE(BiosPairFor({key, mods, {}}, 0)) << KeyEvent{key, mods, {}};
   EXPECT_EQ(BiosPairFor({None, kAlt, {0x00, 0x86}}, kCapsLockBit), (BiosPair{0x00, 0x86}));
   EXPECT_FALSE(BiosPairFor({static_cast<PcKey>(200), 0, {}}, 0));
 }
@@ -163,6 +157,24 @@ TEST(KeyTable, ControlBytesTypeTheirCtrlKeys) {
   }
   EXPECT_FALSE(KeyEventForCharacter('\x80'));
   EXPECT_FALSE(KeyEventForCharacter('\xE9'));
+}
+
+// Failure messages name keys by these, so a name out of step with PcKey would mislead.
+TEST(KeyNames, EveryKeyHasItsOwnNameAndKeystrokesReadAsPressed) {
+  std::set<std::string> names;
+  for (int k = 0; k <= static_cast<int>(CapsLock); ++k)
+    EXPECT_TRUE(names.insert(KeyName(static_cast<PcKey>(k))).second) << KeyName(PcKey(k));
+  const std::pair<KeyEvent, const char*> cases[] = {
+      {{A, kShift, {}}, "Shift+A"},
+      {{RightBracket, 0, {}}, "]"},
+      {{F12, 0, {}}, "F12"},
+      {{Keypad7, 0, {}}, "Keypad 7"},
+      {{CapsLock, 0, {}}, "Caps Lock"},
+      {{Delete, kAlt | kCtrl, {}}, "Ctrl+Alt+Delete"},
+      {{None, kAlt, {0x00, 0x86}}, "Alt+pair 86:00"},
+      {{static_cast<PcKey>(200), 0, {}}, "key 200"},
+  };
+  for (const auto& [event, name] : cases) EXPECT_EQ(KeyEventName(event), name);
 }
 
 TEST(KeyTable, FunctionKeyNumbers) {

@@ -55,15 +55,5 @@ TEST(Tables, EveryPromptAndCaptionLineIsThirtyEightWide) {
   EXPECT_EQ(ReviewCaptions[12], "      RECONFIGURE BUTTONS  (Y/N)      ");
 }
 
-TEST(Tables, LabelPositionsOfTheHatSlots) {
-  LoadTables();
-  const ScreenPosition expected[] = {{16, 11}, {18, 11}, {16, 17}, {18, 17}, {24, 14},
-                                     {21, 14}, {20, 23}, {20, 17}, {20, 5},  {20, 11}};
-  for (int s = 1; s <= kHatSlots; ++s) {
-    EXPECT_EQ(LabelPositions[s].row, expected[s - 1].row) << s;
-    EXPECT_EQ(LabelPositions[s].column, expected[s - 1].column) << s;
-  }
-}
-
 }  // namespace
 }  // namespace varncfg
