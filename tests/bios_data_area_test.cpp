@@ -41,6 +41,14 @@ TEST(BiosDataArea, ScribbledBufferWordsNeverReachOutside) {
   EXPECT_FALSE(bios.Store({1, 1}));
   bios.Write(kBufferEndOffset + 1, 0x10);  // end far beyond the area
   EXPECT_FALSE(bios.Store({1, 1}));
+
+  // A tail one past the ring's last entry, the ring not full: the key would land outside it.
+  BiosDataArea atEnd;
+  atEnd.Write(kBufferHeadOffset, 0x20);
+  atEnd.Write(kBufferTailOffset, 0x3E);
+  EXPECT_FALSE(atEnd.Store({1, 1}));
+  EXPECT_EQ(atEnd.Read(0x3E), 0);
+  EXPECT_EQ(atEnd.Read(0x3F), 0);
 }
 
 }  // namespace

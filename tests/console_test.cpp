@@ -54,6 +54,39 @@ TEST(PollKey, ReportsCharactersAndExtendedKeys) {
   EXPECT_EQ(polled[4], Text("\0\x15", 2));
 }
 
+// Lock keys store nothing: the next key is the first reported, and each press has toggled its
+// own bit of the shift state (the console starts with Num Lock on).
+TEST(PollKey, EachLockKeyTogglesItsOwnBit) {
+  struct Case {
+    const char* name;
+    std::vector<PcKey> locks;
+    uint8_t shiftState;
+  } cases[] = {
+      {"Scroll Lock", {PcKey::ScrollLock}, kNumLockBit | kScrollLockBit},
+      {"Num Lock", {PcKey::NumLock}, 0},
+      {"Caps Lock", {PcKey::CapsLock}, kNumLockBit | kCapsLockBit},
+      {"Caps Lock twice", {PcKey::CapsLock, PcKey::CapsLock}, kNumLockBit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script script;
+    for (const PcKey lock : c.locks) script.Key(lock);
+    Text key;
+    uint8_t shiftState = 0;
+    const auto run = RunScripted(
+        [&] {
+          SelectBiosDataArea();
+          while (key.empty()) key = PollKey();
+          shiftState = ReadBiosByte(kShiftStateOffset);
+          EndProgram(0);
+        },
+        script.Type("1"));
+    ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
+    EXPECT_EQ(key, "1");
+    EXPECT_EQ(int{shiftState}, int{c.shiftState});
+  }
+}
+
 TEST(PollKey, AProgramWaitingPastTheScriptEndsTheRunCleanly) {
   const Polled got = PollFiveKeys(Script().Type("ab"));
   EXPECT_TRUE(got.run.ranOut);
@@ -106,6 +139,34 @@ TEST(ReadIntegerLine, BackspaceAndEscEditTheLine) {
   ASSERT_FALSE(read.run.ranOut) << read.run.ranOutWhere;
   EXPECT_EQ(read.number, 5);
   EXPECT_EQ(CellText(read.run.outcome.screen, 20, 34, 40), "? 5    ");
+}
+
+// The input starts at column 36 of row 20, so 45 characters fill the row.
+TEST(ReadIntegerLine, TheLineWrapsAndBackspaceFollowsItBack) {
+  const std::string zeros44(44, '0');
+  struct Case {
+    const char* name;
+    std::string typed;
+    int16_t number;
+    std::string row20, row21;  // from column 36, and from column 1, up to column 80
+    int rowAfter;              // where Enter's line end left the cursor
+  } cases[] = {
+      // The 46th character goes to row 21; taking back two returns to the end of row 20.
+      {"backspace from column 1", zeros44 + "12\b\b9\r", 9, zeros44 + "9", std::string(80, ' '),
+       21},
+      // 255 characters at most: the 255th is taken, the 256th is not.
+      {"the longest line", std::string(254, '0') + "12\r", 1, std::string(45, '0'),
+       std::string(80, '0'), 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const NumberRead read = ReadOneNumber(Script().Type(c.typed));
+    ASSERT_FALSE(read.run.ranOut) << read.run.ranOutWhere;
+    EXPECT_EQ(read.number, c.number);
+    EXPECT_EQ(CellText(read.run.outcome.screen, 20, 36, 80), c.row20);
+    EXPECT_EQ(CellText(read.run.outcome.screen, 21, 1, 80), c.row21);
+    EXPECT_EQ(read.run.outcome.screen.CursorRow(), c.rowAfter);
+  }
 }
 
 TEST(ReadIntegerLine, CtrlCBreaksWithAFailureStatus) {
