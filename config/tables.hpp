@@ -51,7 +51,6 @@ struct ScreenPosition {
   int16_t column = 0;
 };
 
-inline constexpr int kSlotCount = 13;
 inline constexpr int kKeySlots = 12;
 inline constexpr int kHatSlots = 10;
 inline constexpr int kCatalogueRows = 61;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -119,6 +120,9 @@ ScriptedRun RunScripted(const std::function<void()>& program, const Script& scri
   }
   const int dirFd = open(run.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) throw std::runtime_error("cannot open the run's directory");
+  // Closed on every way out, a program's own exception included.
+  const std::unique_ptr<const int, void (*)(const int*)> closeDir(
+      &dirFd, [](const int* fd) { close(*fd); });
 
   ScriptedBackend backend(script, options.maxSteps);
   RunSetup setup;
@@ -135,7 +139,6 @@ ScriptedRun RunScripted(const std::function<void()>& program, const Script& scri
     run.outcome.status = -1;
     run.outcome.screen = backend.lastScreen();
   }
-  close(dirFd);
   run.keysLeft = backend.Left();
   run.files = ReadFiles(run.directory);
   return run;

@@ -55,9 +55,9 @@ TEST(CommandLine, HelpVersionAndAnythingElse) {
     const Ran version = RunCommand(path, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string(name) + " " VARN_VERSION "\n");
-    for (const auto& [wrong, why] :
-         {std::pair{"-x", "unknown option '-x'"}, {"--nothing", "unknown option '--nothing'"},
-          {"file", "unexpected argument 'file'"}}) {
+    for (const auto& [wrong, why] : {std::pair{"-x", "unknown option '-x'"},
+                                     {"--nothing", "unknown option '--nothing'"},
+                                     {"file", "unexpected argument 'file'"}}) {
       const Ran refused = RunCommand(path, {wrong});
       EXPECT_EQ(refused.status, 2) << wrong;
       EXPECT_EQ(refused.out, "");
