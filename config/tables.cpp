@@ -98,6 +98,13 @@ Table<KeyAssignment, kKeySlots> BuildDefaults() {
   return table;
 }
 
+KeyCatalogueTable BuildCatalogue() {
+  KeyCatalogueTable table;
+  for (int row = 1; row <= kCatalogueRows; ++row)
+    table[row] = {kCatalogue[row - 1].scanCode, kCatalogue[row - 1].label};
+  return table;
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& os, const KeyAssignment& key) {
@@ -113,6 +120,11 @@ const Table<KeyAssignment, kKeySlots>& DefaultAssignments() {
   return defaults;
 }
 
+const KeyCatalogueTable& BuiltInKeyCatalogue() {
+  static const KeyCatalogueTable catalogue = BuildCatalogue();
+  return catalogue;
+}
+
 void LoadTables() {
   for (int slot = 1; slot <= kKeySlots; ++slot)
     SlotPrompts[slot] = {kSlotPrompts[slot - 1][0], kSlotPrompts[slot - 1][1]};
@@ -121,8 +133,7 @@ void LoadTables() {
     LabelPositions[entry] = kLabelPositions[entry - 1];
   AssignmentSlots.keys = DefaultAssignments();
   AssignmentSlots.Tolerance = kDefaultTolerance;
-  for (int row = 1; row <= kCatalogueRows; ++row)
-    KeyCatalogue[row] = {kCatalogue[row - 1].scanCode, kCatalogue[row - 1].label};
+  KeyCatalogue = BuiltInKeyCatalogue();
 }
 
 }  // namespace varncfg

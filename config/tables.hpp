@@ -94,6 +94,8 @@ KeyAssignment ScrollLockKey();
 
 // The built-in starting contents of slots 1..12 (slot 13 starts at 3).
 const Table<KeyAssignment, kKeySlots>& DefaultAssignments();
+// The built-in rows of KeyCatalogue, for readers of a file before any table is loaded.
+const KeyCatalogueTable& BuiltInKeyCatalogue();
 
 // Fills every table from the built-in data; AssignmentSlots ends up equal to the defaults.
 void LoadTables();

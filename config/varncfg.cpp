@@ -1,20 +1,18 @@
 // The entry sequence of varncfg, each stage once, and the configuration file it ends with.
 #include "config/varncfg.hpp"
 
+#include "config/config_record.hpp"
+
 namespace varncfg {
 
 using namespace console;
 
-// VARN_FAL.CFG, 15 bytes, read by the TSR exactly as written:
-//
-//   offset  0..11  slots 1..12: ScanCode + 128 (top bit always set; the null key is 0x80)
-//   offset 12      slot 13: the tolerance 3..15, nothing added
-//   offset 13..14  CR LF
+// One byte a slot, then the tolerance as a line (config_record.hpp has the layout).
 void WriteConfigFile() {
-  CreateFile("VARN_FAL.CFG");
-  for (int slot = 1; slot <= kKeySlots; ++slot)
-    FileWriteText(Text(1, static_cast<char>(AssignmentSlots[slot].ScanCode + 128)));
-  FileWriteLine(Text(1, static_cast<char>(AssignmentSlots.Tolerance)));
+  const std::string record = EncodeConfigRecord(AssignmentSlots);
+  CreateFile(kConfigFileName);
+  for (size_t slot = 1; slot <= kKeySlots; ++slot) FileWriteText(record.substr(slot - 1, 1));
+  FileWriteLine(record.substr(kKeySlots, 1));
   CloseFile();
 }
 
