@@ -1,34 +1,74 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine and builds, runs or tests the programs.
+# Sets up a fresh Debian 12 machine and builds, runs, tests or packages the programs.
+# Run it as yourself: it calls sudo for apt-get when packages are missing.
 #   ./build.sh run       install what is missing, build, start varncfg
 #   ./build.sh tester    the same for joygauge
 #   ./build.sh test      install what is missing, build, run every test (plain and ASan/UBSan)
 #   ./build.sh build     install what is missing and build
+#   ./build.sh package   install what is missing, build, make the .deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+PACKAGES=(cmake ninja-build g++ pkg-config scdoc libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libvterm-dev)
+# Only testing and packaging need these: checkers of the manual pages, the desktop entries
+# and the .deb, and what makes the .deb.
+CHECK_PACKAGES=(man-db mandoc desktop-file-utils dpkg-dev file lintian)
 
-install_missing() {
+install_missing() {  # package...
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}" >&2
   local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    local hint="as root, run: apt-get install ${missing[*]} (then ./build.sh again)"
+    if ! command -v sudo >/dev/null; then
+      echo "build.sh: missing packages and no sudo to install them; $hint" >&2
+      exit 1
+    fi
+    if ! sudo -v; then
+      echo "build.sh: sudo refused; $hint, or have root add you to the sudo group" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# A tree that an earlier `sudo ./build.sh` left to root cannot be built in by the user.
+check_tree() {  # dir
+  [ -e "$1" ] || return 0
+  local foreign
+  foreign=$(find "$1" ! -writable -print -quit 2>/dev/null || true)
+  [ -z "$foreign" ] && return 0
+  echo "build.sh: cannot write $foreign (left by a run with sudo?); fix it with: sudo chown -R $(id -un): $1" >&2
+  exit 1
 }
 
 # The presets in CMakePresets.json hold every build's settings; each has its own tree, so
 # switching between running and testing never rebuilds.
 build_preset() {  # preset
+  local tree=build
+  [ "$1" = default ] || tree=build-$1
+  check_tree "$tree"
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1"
 }
+
+# Run with sudo all the same, the trees stay the user's, so a later run without sudo works.
+hand_back() {
+  if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_UID:-}" ]; then
+    for tree in build build-*; do
+      [ -d "$tree" ] && chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$tree"
+    done
+  fi
+  return 0
+}
+trap hand_back EXIT
 
 build_release() { build_preset default; }
 
@@ -46,31 +86,40 @@ build_quietly() {
 
 case "${1:-}" in
   run)
-    install_missing
+    install_missing "${PACKAGES[@]}"
     echo "Building varncfg..." >&2
     build_quietly
+    hand_back
     exec ./build/config/varncfg
     ;;
   tester)
-    install_missing
+    install_missing "${PACKAGES[@]}"
     echo "Building joygauge..." >&2
     build_quietly
+    hand_back
     exec ./build/tester/joygauge
     ;;
   build)
-    install_missing
+    install_missing "${PACKAGES[@]}"
     build_release
     ;;
   test)
-    install_missing
+    install_missing "${PACKAGES[@]}" "${CHECK_PACKAGES[@]}"
     jobs=$(nproc)
     for preset in ci asan; do
       build_preset "$preset"
       ctest --preset "$preset" -j "$jobs"
     done
     ;;
+  package)
+    install_missing "${PACKAGES[@]}" "${CHECK_PACKAGES[@]}"
+    build_release
+    cpack --config build/CPackConfig.cmake -B build/package >/dev/null
+    deb=$(ls build/package/*.deb)
+    echo "Made $deb; install it with: sudo apt install ./$deb" >&2
+    ;;
   *)
-    echo "usage: ./build.sh run | tester | test | build" >&2
+    echo "usage: ./build.sh run | tester | test | build | package" >&2
     exit 2
     ;;
 esac
