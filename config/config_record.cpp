@@ -88,7 +88,7 @@ DecodedRecord DecodeConfigRecord(std::string_view bytes) {
   const auto tolerance = static_cast<uint8_t>(bytes[kToleranceOffset]);
   error.offset = kToleranceOffset;
   error.value = tolerance;
-  if (tolerance < kMinTolerance || tolerance > kMaxTolerance) {
+  if (!IsTolerance(tolerance)) {
     error.kind = RecordError::Kind::ToleranceOutOfRange;
     return decoded;
   }

@@ -22,8 +22,6 @@ namespace varncfg {
 
 inline constexpr const char* kConfigFileName = "VARN_FAL.CFG";
 inline constexpr size_t kRecordSize = 15;
-inline constexpr uint8_t kMinTolerance = 3;
-inline constexpr uint8_t kMaxTolerance = 15;
 
 // The 15 bytes for the slots' scan codes and tolerance, as they are (no check).
 std::string EncodeConfigRecord(const AssignmentSlotTable& slots);

@@ -100,6 +100,7 @@ RunOutcome RunProgram(const RunSetup& setup, const std::function<void()>& progra
   state.file.Abandon();
   if (outcome.signal == 0) setup.backend->Finish(state.screen);
   outcome.fatalMessage = state.fatalMessage;
+  outcome.fileFailure = state.fileFailure;
   outcome.screen = state.screen;
   outcome.steps = state.steps;
   return outcome;

@@ -30,6 +30,8 @@ struct ConsoleState {
   bool inFatal = false;
   std::array<uint8_t, 4> stick{};
   ReplacingFile file;
+  std::string fileName;     // as CreateFile was given it
+  std::string fileFailure;  // see RunOutcome
   uint64_t steps = 0;
   std::string fatalMessage;
 };

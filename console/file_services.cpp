@@ -2,6 +2,7 @@
 // existing file is replaced only once the new one is complete.
 #include "console/console.hpp"
 
+#include <cstring>
 #include <string>
 
 #include "console/console_state.hpp"
@@ -10,7 +11,15 @@ namespace console {
 namespace {
 
 void CheckFile(FileError error) {
-  if (error != FileError::None) FatalError(FileErrorMessage(error));
+  if (error == FileError::None) return;
+  ConsoleState& s = State();
+  std::string path = s.setup.directoryName;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += s.fileName;
+  const int reason = s.file.SystemError();
+  s.fileFailure = "cannot write " + path + ": " +
+                  (reason != 0 ? std::strerror(reason) : FileErrorMessage(error));
+  FatalError(FileErrorMessage(error));
 }
 
 }  // namespace
@@ -19,6 +28,7 @@ void CreateFile(std::string_view name) {
   Step();
   ConsoleState& s = State();
   if (s.file.IsOpen()) FatalError("File already open");
+  s.fileName = name;
   CheckFile(s.file.Create(s.setup.directoryFd, name));
 }
 

@@ -76,7 +76,8 @@ bool ReplacingFile::IsOpen() const { return fd_ >= 0; }
 
 FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   Abandon();
-  if (name.empty()) return FileError::PathNotFound;
+  systemError_ = 0;
+  if (name.empty()) return Fail(ENOENT);
 
   // Follow a symlink chain so the link stays and the file it names gets the bytes.
   std::string path(name);
@@ -85,14 +86,20 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   uid_t owner = 0;
   gid_t group = 0;
   for (int hop = 0;; ++hop) {
-    if (hop > kMaxSymlinkHops) return ErrorFor(ELOOP);
+    if (hop > kMaxSymlinkHops) return Fail(ELOOP);
     struct stat st {};
     if (system_.FstatAt(dirFd, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return ErrorFor(errno);
+      if (errno != ENOENT) return Fail(errno);
       break;  // a new file (a missing directory shows up when it is opened)
     }
     if (!S_ISLNK(st.st_mode)) {
-      if (S_ISDIR(st.st_mode)) return ErrorFor(EISDIR);
+      if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+      // Replacing never writes the old file, so ask whether we could.
+      if (system_.AccessAt(dirFd, path.c_str(), W_OK, AT_EACCESS) != 0 &&
+          (errno == EACCES || errno == EPERM)) {
+        Fail(errno);
+        return FileError::PathFileAccess;
+      }
       exists = true;
       mode = st.st_mode & 07777;
       owner = st.st_uid;
@@ -101,8 +108,8 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
     }
     char link[PATH_MAX];
     const ssize_t n = system_.ReadlinkAt(dirFd, path.c_str(), link, sizeof link);
-    if (n < 0) return ErrorFor(errno);
-    if (n == 0 || static_cast<size_t>(n) >= sizeof link) return ErrorFor(ENAMETOOLONG);
+    if (n < 0) return Fail(errno);
+    if (n == 0 || static_cast<size_t>(n) >= sizeof link) return Fail(ENAMETOOLONG);
     std::string next(link, static_cast<size_t>(n));
     if (next.front() != '/') {
       const size_t slash = path.find_last_of('/');
@@ -114,7 +121,7 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   std::string dir;
   std::string base;
   SplitPath(path, dir, base);
-  if (base.empty()) return ErrorFor(EISDIR);
+  if (base.empty()) return Fail(EISDIR);
 
   // The directory is held open so the rename and its sync act on the same one.
   int dirHandle = system_.OpenAt(dirFd, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
@@ -122,7 +129,7 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
     // Writable but not readable: still usable as a base, only not syncable.
     dirHandle = system_.OpenAt(dirFd, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
   }
-  if (dirHandle < 0) return ErrorFor(errno);
+  if (dirHandle < 0) return Fail(errno);
   dirFd_ = dirHandle;
   target_ = base;
 
@@ -154,7 +161,7 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
 }
 
 FileError ReplacingFile::Write(std::string_view bytes) {
-  if (fd_ < 0) return ErrorFor(EBADF);
+  if (fd_ < 0) return Fail(EBADF);
   const char* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -169,7 +176,7 @@ FileError ReplacingFile::Write(std::string_view bytes) {
 }
 
 FileError ReplacingFile::Commit() {
-  if (fd_ < 0) return ErrorFor(EBADF);
+  if (fd_ < 0) return Fail(EBADF);
   int rc;
   do {
     rc = system_.Fsync(fd_);
@@ -189,6 +196,7 @@ FileError ReplacingFile::Commit() {
 
 FileError ReplacingFile::Fail(int err) {
   Abandon();
+  systemError_ = err;
   return ErrorFor(err);
 }
 

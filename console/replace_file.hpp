@@ -17,7 +17,7 @@ enum class FileError : uint8_t {
   None,
   PathNotFound,
   PermissionDenied,
-  PathFileAccess,  // the name is a directory, or a loop of links
+  PathFileAccess,  // the name is a directory, a loop of links, or a file we may not write
   DiskFull,
   DeviceIoError,
 };
@@ -33,7 +33,8 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Starts the replacement of `name` (relative to dirFd, or AT_FDCWD).
+  // Starts the replacement of `name` (relative to dirFd, or AT_FDCWD). An existing file we
+  // may not write is refused, as rewriting it in place would be.
   FileError Create(int dirFd, std::string_view name);
   FileError Write(std::string_view bytes);
   // Flushes, syncs, renames over the target; the temporary file is gone afterwards either way.
@@ -41,6 +42,8 @@ class ReplacingFile {
   // Removes the temporary file; the target stays as it was.
   void Abandon();
   bool IsOpen() const;
+  // The errno behind the last error returned, for a message that gives the system's reason.
+  int SystemError() const { return systemError_; }
 
  private:
   // Abandons the replacement and names the failure of errno value `err`.
@@ -53,6 +56,7 @@ class ReplacingFile {
   std::string target_;
   std::string temporary_;
   mode_t mode_ = 0;
+  int systemError_ = 0;
 };
 
 }  // namespace console

@@ -58,6 +58,7 @@ struct RunSetup {
   StickSource* sticks = nullptr;  // none: no joystick
   std::string programName;        // "VARNCFG", shown by fatal errors
   int directoryFd = AT_FDCWD;     // where files are created; AT_FDCWD by default
+  std::string directoryName;      // the same as a path, for messages; empty: the current one
   System* system = nullptr;       // the output file's system calls; none: the real ones
 };
 
@@ -65,8 +66,11 @@ struct RunOutcome {
   int status = 0;
   int signal = 0;
   std::string fatalMessage;  // the message line of a fatal error, for stderr
-  Screen screen;             // the last picture
-  uint64_t steps = 0;        // console operations made
+  // For a file that could not be written: "cannot write DIR/NAME: <the system's reason>",
+  // which says more on stderr than the fatal message the screen keeps.
+  std::string fileFailure;
+  Screen screen;       // the last picture
+  uint64_t steps = 0;  // console operations made
 };
 
 // Runs `program` to its end on a fresh console. Exceptions other than ProgramEnd pass through

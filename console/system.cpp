@@ -33,6 +33,9 @@ int PosixSystem::FstatAt(int dirFd, const char* path, struct stat* st, int flags
 ssize_t PosixSystem::ReadlinkAt(int dirFd, const char* path, char* buf, size_t size) {
   return ::readlinkat(dirFd, path, buf, size);
 }
+int PosixSystem::AccessAt(int dirFd, const char* path, int mode, int flags) {
+  return ::faccessat(dirFd, path, mode, flags);
+}
 
 System& RealSystem() {
   static PosixSystem system;

@@ -25,6 +25,7 @@ class System {
   virtual int UnlinkAt(int dirFd, const char* path, int flags) = 0;
   virtual int FstatAt(int dirFd, const char* path, struct stat* st, int flags) = 0;
   virtual ssize_t ReadlinkAt(int dirFd, const char* path, char* buf, size_t size) = 0;
+  virtual int AccessAt(int dirFd, const char* path, int mode, int flags) = 0;
 };
 
 // The real calls. Open to derivation so that a fake overrides only the calls it meddles with
@@ -43,6 +44,7 @@ class PosixSystem : public System {
   int UnlinkAt(int dirFd, const char* path, int flags) override;
   int FstatAt(int dirFd, const char* path, struct stat* st, int flags) override;
   ssize_t ReadlinkAt(int dirFd, const char* path, char* buf, size_t size) override;
+  int AccessAt(int dirFd, const char* path, int mode, int flags) override;
 };
 
 System& RealSystem();

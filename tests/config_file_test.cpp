@@ -130,6 +130,8 @@ TEST(ConfigFile, AFailedWriteEndsOnTheClosingScreenAndLeavesTheOldFile) {
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
   EXPECT_EQ(run.outcome.status, 1);
   EXPECT_EQ(run.outcome.fatalMessage.rfind("Disk full in module VARNCFG  at address ", 0), 0u);
+  EXPECT_EQ(run.outcome.fileFailure,
+            "cannot write " + std::string(dir) + "/VARN_FAL.CFG: No space left on device");
   const std::string shown = console::testing::ScreenText(run.outcome.screen);
   EXPECT_NE(shown.find("Disk full in module VARNCFG"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Hit any key to return to system"), std::string::npos) << shown;

@@ -92,7 +92,18 @@ class UmaskScope {
 // The real system calls, with one chosen call made to fail.
 class FaultySystem final : public PosixSystem {
  public:
-  enum class Call { OpenDir, OpenTemp, Write, Fsync, DirFsync, Fchmod, Close, Rename, Stat };
+  enum class Call {
+    OpenDir,
+    OpenTemp,
+    Write,
+    Fsync,
+    DirFsync,
+    Fchmod,
+    Close,
+    Rename,
+    Stat,
+    Access
+  };
   static constexpr int kWriteNothing = -1;  // as `err`: the write returns 0
 
   Call call = Call::Write;
@@ -127,6 +138,9 @@ class FaultySystem final : public PosixSystem {
   }
   int FstatAt(int dirFd, const char* path, struct stat* st, int flags) override {
     return Fails(Call::Stat) ? -1 : PosixSystem::FstatAt(dirFd, path, st, flags);
+  }
+  int AccessAt(int dirFd, const char* path, int mode, int flags) override {
+    return Fails(Call::Access) ? -1 : PosixSystem::AccessAt(dirFd, path, mode, flags);
   }
 
  private:
@@ -175,6 +189,10 @@ TEST(ReplacingFile, FailingCallsLeaveTheOldFileAndNoTemporary) {
       {"close EIO", Call::Close, 1, EIO, false, FileError::DeviceIoError},
       {"rename EROFS", Call::Rename, 1, EROFS, false, FileError::PermissionDenied},
       {"rename EIO", Call::Rename, 1, EIO, false, FileError::DeviceIoError},
+      // The old file is never written, but one we may not write is not ours to replace.
+      {"target not writable", Call::Access, 1, EACCES, false, FileError::PathFileAccess},
+      {"target immutable", Call::Access, 1, EPERM, false, FileError::PathFileAccess},
+      {"write check unsupported", Call::Access, 1, ENOSYS, false, FileError::None},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -189,6 +207,10 @@ TEST(ReplacingFile, FailingCallsLeaveTheOldFileAndNoTemporary) {
       ReplacingFile file(faulty);
       EXPECT_EQ(ReplaceWith(file, dir.fd(), kName, kNew), row.expected);
       EXPECT_FALSE(file.IsOpen());
+      if (row.expected != FileError::None) {
+        EXPECT_EQ(file.SystemError(), row.err == FaultySystem::kWriteNothing ? ENOSPC : row.err)
+            << "the reason a message gives";
+      }
     }
     const bool replaced = row.expected == FileError::None;
     EXPECT_EQ(ReadWhole(dir.path() / kName), replaced ? kNew : kOld);
@@ -245,7 +267,8 @@ TEST(ReplacingFile, NewFileIs0644UnderTheUmask) {
 
 TEST(ReplacingFile, AnExistingFileKeepsItsMode) {
   UmaskScope scope(022);
-  for (const mode_t mode : {mode_t{0600}, mode_t{0664}, mode_t{0400}}) {
+  // Root may write a file without write permission, and replaces it too.
+  for (const mode_t mode : {mode_t{0600}, mode_t{0664}, mode_t{::geteuid() == 0 ? 0400u : 0640u}}) {
     SCOPED_TRACE(mode);
     ScratchDir dir;
     WriteWhole(dir.path() / kName, kOld);

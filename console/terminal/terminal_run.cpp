@@ -83,6 +83,8 @@ std::optional<RunOutcome> RunInTerminalModes(const TerminalProgram& program) {
   setup.backend = &backend;
   setup.sticks = program.sticks;
   setup.programName = program.name;
+  setup.directoryFd = program.directoryFd;
+  setup.directoryName = program.directoryName;
   return RunProgram(setup, program.program);
 }
 
@@ -118,7 +120,10 @@ int RunOnTerminal(const TerminalProgram& program) {
     RaiseWithDefaultAction(sig);
     return 128 + sig;
   }
-  if (!outcome.fatalMessage.empty()) std::fprintf(stderr, "%s\n", outcome.fatalMessage.c_str());
+  if (!outcome.fileFailure.empty())
+    std::fprintf(stderr, "%s: %s\n", program.command, outcome.fileFailure.c_str());
+  else if (!outcome.fatalMessage.empty())
+    std::fprintf(stderr, "%s\n", outcome.fatalMessage.c_str());
   return outcome.status;
 }
 

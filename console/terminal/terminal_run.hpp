@@ -3,6 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
+
+#include <fcntl.h>
 
 #include "console/run.hpp"
 
@@ -13,6 +16,8 @@ struct TerminalProgram {
   const char* command = "";  // as the shell knows it: "varncfg"
   std::function<void()> program;
   StickSource* sticks = nullptr;
+  int directoryFd = AT_FDCWD;   // where the program's file goes
+  std::string directoryName{};  // the same as a path, for messages; empty: the current one
 };
 
 // Sets up the controlling terminal, runs the program and restores the terminal exactly.

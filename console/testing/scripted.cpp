@@ -130,6 +130,7 @@ ScriptedRun RunScripted(const std::function<void()>& program, const Script& scri
   setup.sticks = options.sticks;
   setup.programName = options.programName;
   setup.directoryFd = dirFd;
+  setup.directoryName = run.directory;
   setup.system = options.system;
   try {
     run.outcome = RunProgram(setup, program);
