@@ -1,15 +1,112 @@
+// varncfg's command line: the full-screen run, from the built-in keys or (--edit) from an
+// existing file's, into the current directory or -C DIR; or --show, which prints a file.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "config/config_listing.hpp"
+#include "config/config_record.hpp"
 #include "config/varncfg.hpp"
 #include "console/command_line.hpp"
+#include "console/file_head.hpp"
 #include "console/terminal/terminal_run.hpp"
 
+namespace {
+
+constexpr console::OptionSpec kOptions[] = {
+    {"directory", 'C', "DIR", "write VARN_FAL.CFG into DIR instead of the current directory"},
+    {"edit", 0, nullptr, "start from the keys of FILE (default: VARN_FAL.CFG in DIR or .)"},
+    {"show", 0, nullptr, "print the keys of FILE (default as for --edit) and exit"},
+    {"raw", 0, nullptr, "with --show, add the file's 15 bytes in hexadecimal"},
+};
+
+const console::CommandInfo kInfo{
+    "varncfg",
+    "Assign keys to a joystick's coolie hat and buttons #3 and #4.",
+    "Walks through full-screen panels in an 80x25 terminal, shows the built-in key\n"
+    "assignments, lets you assign a key to each hat event and button, asks for the hat\n"
+    "tolerance (3..15) and writes VARN_FAL.CFG into the current directory (or DIR).\n"
+    "An existing VARN_FAL.CFG is replaced only when the new one is complete.\n"
+    "--edit starts from an existing file's keys; --show prints them without the screen.\n",
+    kOptions,
+    "[OPTION]... [FILE]",
+    1};
+
+struct Target {
+  int directoryFd = AT_FDCWD;
+  std::string directoryName;  // as given; empty for the current directory
+};
+
+std::string InDirectory(const Target& target, const std::string& name) {
+  if (target.directoryName.empty()) return name;
+  return target.directoryName + (target.directoryName.back() == '/' ? "" : "/") + name;
+}
+
+// The configuration in FILE, or in VARN_FAL.CFG where the run writes; nothing after the
+// one-line error on stderr.
+std::optional<varncfg::DecodedRecord> ReadConfig(const console::CommandLine& line,
+                                                 const Target& target, std::string& bytes) {
+  const bool named = !line.operands.empty();
+  const std::string path = named ? line.operands[0] : std::string(varncfg::kConfigFileName);
+  const std::string shown = named ? path : InDirectory(target, path);
+  // One byte past the record tells a longer file without reading all of it.
+  const console::FileHead head =
+      console::ReadFileHead(named ? AT_FDCWD : target.directoryFd, path, varncfg::kRecordSize + 1);
+  if (!head.error.empty()) {
+    std::fprintf(stderr, "varncfg: cannot read %s: %s\n", shown.c_str(), head.error.c_str());
+    return std::nullopt;
+  }
+  varncfg::DecodedRecord decoded = varncfg::DecodeConfigRecord(head.bytes);
+  if (decoded.error) {
+    std::fprintf(stderr, "varncfg: %s: not a configuration file: %s\n", shown.c_str(),
+                 decoded.error.Describe().c_str());
+    return std::nullopt;
+  }
+  bytes = head.bytes;
+  return decoded;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const console::CommandInfo info{
-      "varncfg", "Assign keys to a joystick's coolie hat and buttons #3 and #4.",
-      "Walks through full-screen panels in an 80x25 terminal, shows the built-in key\n"
-      "assignments, lets you assign a key to each hat event and button, asks for the hat\n"
-      "tolerance (3..15) and writes VARN_FAL.CFG into the current directory.\n"
-      "An existing VARN_FAL.CFG is replaced only when the new one is complete.\n"};
-  const console::HandledCommandLine command = console::HandleCommandLine(argc, argv, info);
+  const console::HandledCommandLine command = console::HandleCommandLine(argc, argv, kInfo);
   if (command.exitStatus) return *command.exitStatus;
-  return console::RunOnTerminal({"VARNCFG", "varncfg", varncfg::RunVarncfg, nullptr});
+  const console::CommandLine& line = command.line;
+  const bool show = line.Has("show");
+  const bool edit = line.Has("edit");
+  if (show && edit)
+    return console::RefuseCommandLine(kInfo, "--show and --edit exclude each other");
+  if (line.Has("raw") && !show) return console::RefuseCommandLine(kInfo, "--raw goes with --show");
+  if (!line.operands.empty() && !show && !edit)
+    return console::RefuseCommandLine(kInfo, "unexpected argument '" + line.operands[0] + "'");
+
+  Target target;
+  if (const std::optional<std::string> directory = line.Value("directory")) {
+    // O_PATH: a directory we may write but not list still takes the file.
+    target.directoryFd = ::open(directory->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (target.directoryFd < 0) {
+      std::perror(("varncfg: cannot use directory '" + *directory + "'").c_str());
+      return 2;
+    }
+    target.directoryName = *directory;
+  }
+
+  console::TerminalProgram program{"VARNCFG", "varncfg", varncfg::RunVarncfg, nullptr};
+  if (show || edit) {
+    std::string bytes;
+    const std::optional<varncfg::DecodedRecord> decoded = ReadConfig(line, target, bytes);
+    if (!decoded) return 1;
+    if (show) {
+      std::fputs(varncfg::ListConfigRecord(decoded->slots).c_str(), stdout);
+      if (line.Has("raw")) std::printf("bytes: %s\n", varncfg::HexLine(bytes).c_str());
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    program.program = [start = decoded->slots] { varncfg::RunVarncfgFrom(start); };
+  }
+  program.directoryFd = target.directoryFd;
+  program.directoryName = target.directoryName;
+  return console::RunOnTerminal(program);
 }

@@ -32,6 +32,13 @@ void WriteHatLabel(const LabelPositionTable& positions, int slot) {
 
 void ReviewHat(const LabelPositionTable& positions) {
   DrawHatDiagram();
+  // The diagram prints the built-in labels; slots that start from a file's other keys show
+  // those in their place, in the diagram's label colours.
+  for (int slot = kFirstHatSlot; slot <= kLastHatSlot; ++slot) {
+    if (AssignmentSlots[slot] == DefaultAssignments()[slot]) continue;
+    SetColours(kDiagramLabels);
+    WriteHatLabel(positions, slot);
+  }
   DrawSmallFrame(kQuestionBox);
   Text answer = AskYesNo(kAskReconfigureHat, ReviewCaptions);
   while (answer == "Y") {

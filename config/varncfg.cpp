@@ -23,8 +23,11 @@ void EnterProgram() {
   LoadTables();
 }
 
-void RunVarncfg() {
+namespace {
+
+void RunEntrySequence(const AssignmentSlotTable* start) {
   EnterProgram();
+  if (start != nullptr) AssignmentSlots = *start;
   ShowTitleScreen();
   WaitForAnyKey();
   ShowHatIntroduction();
@@ -39,5 +42,11 @@ void RunVarncfg() {
   WaitForAnyKey();
   EndProgram(0);
 }
+
+}  // namespace
+
+void RunVarncfg() { RunEntrySequence(nullptr); }
+
+void RunVarncfgFrom(const AssignmentSlotTable& start) { RunEntrySequence(&start); }
 
 }  // namespace varncfg

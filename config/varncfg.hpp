@@ -11,6 +11,9 @@ namespace varncfg {
 
 // Program entry: the whole fixed sequence from the blue screen to the last key.
 void RunVarncfg();
+// The same sequence with the slots starting from `start` (an existing file's, for --edit)
+// instead of the built-in defaults.
+void RunVarncfgFrom(const AssignmentSlotTable& start);
 // Its opening: the screen bright white on blue and cleared, the BIOS data area selected, the
 // tables loaded. Every stage runs from the state this leaves.
 void EnterProgram();

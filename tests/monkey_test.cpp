@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <set>
 #include <string>
 
+#include "config/config_record.hpp"
 #include "config/varncfg.hpp"
 #include "console/testing/scripted.hpp"
 
@@ -17,19 +17,6 @@ using console::testing::RunScripted;
 using console::testing::ScreenText;
 using console::testing::Script;
 using console::testing::ScriptedOptions;
-
-// Problems with one file's bytes, or "" when the resident program can read it.
-std::string FileProblem(const std::string& bytes, const std::set<int>& assignable) {
-  if (bytes.size() != 15) return "length " + std::to_string(bytes.size());
-  for (size_t i = 0; i < 12; ++i) {
-    const auto b = static_cast<uint8_t>(bytes[i]);
-    if ((b & 0x80) == 0 || assignable.count(b - 128) == 0) return "byte " + std::to_string(i);
-  }
-  const auto tolerance = static_cast<uint8_t>(bytes[12]);
-  if (tolerance < 3 || tolerance > 15) return "tolerance " + std::to_string(tolerance);
-  if (bytes.substr(13) != "\r\n") return "line end";
-  return "";
-}
 
 Script RandomKeys(std::mt19937& random, int count) {
   const int lastKey = static_cast<int>(PcKey::CapsLock);
@@ -58,10 +45,6 @@ Script RandomKeys(std::mt19937& random, int count) {
 }
 
 TEST(Monkey, RandomKeysNeverBreakARunOrTheFile) {
-  LoadTables();
-  std::set<int> assignable = {0, 70};
-  for (int row = 1; row <= kCatalogueRows; ++row) assignable.insert(KeyCatalogue[row].ScanCode);
-
   std::mt19937 random(20240613);
   std::uniform_int_distribution<int> length(20, 400);
   ScriptedOptions options;
@@ -83,7 +66,7 @@ TEST(Monkey, RandomKeysNeverBreakARunOrTheFile) {
     }
     for (const auto& [name, bytes] : result.files) {
       ASSERT_EQ(name, "VARN_FAL.CFG");
-      ASSERT_EQ(FileProblem(bytes, assignable), "") << name;
+      ASSERT_EQ(DecodeConfigRecord(bytes).error.Describe(), "") << name;
       ++written;
     }
   }

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <sys/resource.h>
@@ -29,7 +30,7 @@ int MsSince(Clock::time_point start) {
 
 // In the forked session leader: start the program as a foreground job and wait for it as a
 // shell would, ending as it ends.
-[[noreturn]] void RunAsJob(const std::string& program) {
+[[noreturn]] void RunAsJob(char* const* argv) {
   int go[2];
   if (::pipe(go) != 0) ::_exit(126);
   const pid_t job = ::fork();
@@ -38,7 +39,7 @@ int MsSince(Clock::time_point start) {
     char byte;
     ::close(go[1]);
     (void)!::read(go[0], &byte, 1);  // until it owns the terminal
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execv(argv[0], argv);
     ::_exit(127);
   }
   ::setpgid(job, job);
@@ -105,6 +106,10 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
     ownDirectory_ = console::testing::TemporaryDirectory("varn-pty-");
     directory_ = ownDirectory_.path().string();
   }
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : options_.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   termios settings = CookedSettings();
   winsize size{};
   size.ws_col = static_cast<unsigned short>(options_.columns);
@@ -122,8 +127,13 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
       const rlimit limit{*options_.fileSizeLimit, *options_.fileSizeLimit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    if (options_.asJob) RunAsJob(program);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    if (options_.user) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(*options_.user) != 0 ||
+          ::setuid(*options_.user) != 0)
+        ::_exit(126);
+    }
+    if (options_.asJob) RunAsJob(argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);

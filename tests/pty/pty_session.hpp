@@ -31,6 +31,8 @@ struct PtyOptions {
   bool asJob = false;
   bool ignoreHangup = false;            // started with SIGHUP ignored, as nohup does
   std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
+  std::vector<std::string> arguments;   // after the program's name
+  std::optional<uid_t> user;            // run as this user (and its own group); needs root
 };
 
 // The terminal settings a shell leaves before it starts a program.
