@@ -114,7 +114,13 @@ case "${1:-}" in
   package)
     install_missing "${PACKAGES[@]}" "${CHECK_PACKAGES[@]}"
     build_release
-    cpack --config build/CPackConfig.cmake -B build/package >/dev/null
+    log=$(mktemp)
+    if ! cpack --config build/CPackConfig.cmake -B build/package >"$log" 2>&1; then
+      cat "$log" >&2
+      rm -f "$log"
+      exit 1
+    fi
+    rm -f "$log"
     deb=$(ls build/package/*.deb)
     echo "Made $deb; install it with: sudo apt install ./$deb" >&2
     ;;
