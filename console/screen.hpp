@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -19,6 +20,16 @@ constexpr uint8_t MakeAttribute(int foreground, int background) {
 }
 constexpr int Foreground(uint8_t attribute) { return attribute & 15; }
 constexpr int Background(uint8_t attribute) { return (attribute >> 4) & 7; }
+
+// The 16 colours as the VGA shows them, 0xRRGGBB: levels 00, AA, 55 and FF; colour 6 is
+// brown (AA5500), not dark yellow.
+inline constexpr std::array<uint32_t, 16> kVgaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+constexpr uint32_t VgaColour(int pcColour) {
+  return kVgaPalette[static_cast<size_t>(pcColour & 15)];
+}
 
 struct Cell {
   uint8_t ch = ' ';     // code page 437

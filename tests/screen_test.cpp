@@ -72,5 +72,20 @@ TEST(Screen, ColoursAndClear) {
   for (int r = 1; r <= kRows; ++r) EXPECT_EQ(s.At(r, 80), (Cell{' ', 0x1F}));
 }
 
+// Red, green and blue bits at AA, intensity adds 55 to every component; brown is the one
+// exception, its green at 55.
+TEST(Screen, VgaPaletteLevels) {
+  for (int c = 0; c < 16; ++c) {
+    const uint32_t bright = (c & 8) != 0 ? 0x55 : 0;
+    uint32_t red = ((c & 4) != 0 ? 0xAA : 0) + bright;
+    uint32_t green = ((c & 2) != 0 ? 0xAA : 0) + bright;
+    const uint32_t blue = ((c & 1) != 0 ? 0xAA : 0) + bright;
+    if (c == 6) green = 0x55;
+    EXPECT_EQ(VgaColour(c), red << 16 | green << 8 | blue) << "colour " << c;
+  }
+  EXPECT_EQ(VgaColour(6), 0xAA5500u);
+  EXPECT_EQ(VgaColour(16 + 9), VgaColour(9));
+}
+
 }  // namespace
 }  // namespace console

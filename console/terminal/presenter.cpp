@@ -9,11 +9,6 @@
 namespace console {
 namespace {
 
-constexpr std::array<uint32_t, 16> kVgaPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 // PC order is black, blue, green, cyan, red, magenta, brown, white; ANSI swaps red and blue.
 constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -48,8 +43,6 @@ size_t Index(int row, int column) {
 }
 
 }  // namespace
-
-uint32_t VgaColour(int pcColour) { return kVgaPalette[static_cast<size_t>(pcColour & 15)]; }
 
 int AnsiColour(int pcColour) { return kPcToAnsi[static_cast<size_t>(pcColour & 7)]; }
 

@@ -16,8 +16,6 @@ struct TerminalCapabilities {
   bool synchronizedOutput = false;  // the terminal answered DECRQM 2026 with 1 or 2
 };
 
-// The colour of a PC palette entry (0..15) as the VGA shows it, 0xRRGGBB.
-uint32_t VgaColour(int pcColour);
 // The ANSI colour number (0..7) of a PC colour's low three bits: PC blue 1 is ANSI 4.
 int AnsiColour(int pcColour);
 // The SGR parameters that select a PC attribute, e.g. "34;47" or "38;2;...;48;2;...".
