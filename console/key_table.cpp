@@ -48,6 +48,10 @@ constexpr KeyRow Lock(PcKey key) {
   return {key, Kind::Lock, kNothing, kNothing, kNothing, kNothing};
 }
 
+constexpr KeyRow Nothing(PcKey key) {
+  return {key, Kind::Plain, kNothing, kNothing, kNothing, kNothing};
+}
+
 using enum PcKey;
 
 constexpr KeyRow kKeyRows[] = {
@@ -152,9 +156,17 @@ constexpr KeyRow kKeyRows[] = {
     Lock(ScrollLock),
     Lock(NumLock),
     Lock(CapsLock),
+    // 102-key BIOSes store the key's US legend, \ and |, under its own scan code.
+    {Key102, Kind::Plain, e(0x56, '\\'), e(0x56, '|'), kNothing, kNothing},
+    Nothing(PrintScreen),  // prints the screen
+    Nothing(SysRq),        // Alt+Print: a service call, no entry
+    Nothing(Pause),        // holds the machine until the next key
+    // Ctrl+Pause: the BIOS empties the buffer (always empty here when a key enters it),
+    // signals the break and stores an empty entry.
+    {Break, Kind::Plain, e(0, 0), e(0, 0), e(0, 0), e(0, 0)},
 };
 
-constexpr size_t kKeyCount = static_cast<size_t>(CapsLock) + 1;
+constexpr size_t kKeyCount = static_cast<size_t>(Break) + 1;
 static_assert(std::size(kKeyRows) == kKeyCount, "one row for every PcKey");
 
 constexpr bool RowsInKeyOrder() {

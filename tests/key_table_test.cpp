@@ -69,6 +69,11 @@ constexpr Row kMainKeys[] = {
     {KeypadPlus, "4E:2B", "4E:2B", "90:00", "4E:00"},
     {KeypadEnter, "E0:0D", "E0:0D", "E0:0A", "A6:00"},
     {KeypadSlash, "E0:2F", "E0:2F", "95:00", "A4:00"},
+    {Key102, "56:5C", "56:7C", "--", "--"},
+    {PrintScreen, "--", "--", "--", "--"},
+    {SysRq, "--", "--", "--", "--"},
+    {Pause, "--", "--", "--", "--"},
+    {Break, "00:00", "00:00", "00:00", "00:00"},
 };
 
 TEST(KeyTable, StoresTheBiosEntryForEachModifier) {
