@@ -71,16 +71,24 @@ SdlSticks::~SdlSticks() {
 
 bool SdlSticks::Ready() const { return devices_->ready; }
 
+void SdlSticks::HandleEvent(const SDL_Event& event) {
+  if (devices_->ready) devices_->Handle(event);
+}
+
 void SdlSticks::Measure(StickReadings& readings) {
   Devices& d = *devices_;
   if (!d.ready) return;
-  SDL_Event event;
-  // Waiting pumps the devices before it returns, so the state read below is fresh.
-  if (d.waitMilliseconds > 0 ? SDL_WaitEventTimeout(&event, d.waitMilliseconds) != 0
-                             : (SDL_PumpEvents(), SDL_PollEvent(&event) != 0)) {
-    d.Handle(event);
-    while (SDL_PollEvent(&event) != 0) d.Handle(event);
+  // Waiting pumps the devices before it returns, so the state read below is fresh. It takes
+  // no event off the queue: whatever is not a joystick's belongs to someone else.
+  if (d.waitMilliseconds > 0) {
+    SDL_WaitEventTimeout(nullptr, d.waitMilliseconds);
+  } else {
+    SDL_PumpEvents();
   }
+  SDL_Event events[16];
+  for (int n; (n = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_JOYAXISMOTION,
+                                  SDL_JOYBATTERYUPDATED)) > 0;)
+    for (int i = 0; i < n; ++i) d.Handle(events[i]);
   const StickRoles::Feeds feeds = d.roles.Current();
   for (size_t port = 0; port < feeds.size(); ++port) {
     if (!feeds[port]) continue;

@@ -1,8 +1,10 @@
-// The game-port axes read from the host's joysticks through SDL's joystick subsystem alone
-// (no video, no window, and SDL keeps its hands off the process's signals).
+// The game-port axes read from the host's joysticks through SDL's joystick subsystem (no
+// window needed; SDL keeps its hands off the process's signals).
 #pragma once
 
 #include <memory>
+
+union SDL_Event;
 
 #include "console/run.hpp"
 
@@ -21,8 +23,12 @@ class SdlSticks final : public StickSource {
   bool Ready() const;
 
   // Pumps the devices (taking in sticks plugged in or pulled out since the last call) and
-  // reads the axes that a present stick feeds; the others stay without reading.
+  // reads the axes that a present stick feeds; the others stay without reading. Only
+  // joystick events are taken from SDL's queue: a window's events stay for the window.
   void Measure(StickReadings& readings) override;
+
+  // A joystick event that another part of the same SDL event loop took (the window's).
+  void HandleEvent(const SDL_Event& event);
 
  private:
   struct Devices;
