@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +13,7 @@
 #include "config/varncfg.hpp"
 #include "console/command_line.hpp"
 #include "console/file_head.hpp"
-#include "console/terminal/terminal_run.hpp"
+#include "console/launch.hpp"
 
 namespace {
 
@@ -23,15 +24,17 @@ constexpr console::OptionSpec kOptions[] = {
     {"raw", 0, nullptr, "with --show, add the file's 15 bytes in hexadecimal"},
 };
 
+const std::vector<console::OptionSpec> kAllOptions = console::WithDisplayOptions(kOptions);
+
 const console::CommandInfo kInfo{
     "varncfg",
     "Assign keys to a joystick's coolie hat and buttons #3 and #4.",
-    "Walks through full-screen panels in an 80x25 terminal, shows the built-in key\n"
-    "assignments, lets you assign a key to each hat event and button, asks for the hat\n"
-    "tolerance (3..15) and writes VARN_FAL.CFG into the current directory (or DIR).\n"
-    "An existing VARN_FAL.CFG is replaced only when the new one is complete.\n"
+    "Walks through full-screen panels in an 80x25 terminal or a window of its own, shows\n"
+    "the built-in key assignments, lets you assign a key to each hat event and button, asks\n"
+    "for the hat tolerance (3..15) and writes VARN_FAL.CFG into the current directory (or\n"
+    "DIR). An existing VARN_FAL.CFG is replaced only when the new one is complete.\n"
     "--edit starts from an existing file's keys; --show prints them without the screen.\n",
-    kOptions,
+    kAllOptions,
     "[OPTION]... [FILE]",
     1};
 
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
     target.directoryName = *directory;
   }
 
-  console::TerminalProgram program{"VARNCFG", "varncfg", varncfg::RunVarncfg, nullptr};
+  console::LaunchedProgram program{"VARNCFG", varncfg::RunVarncfg};
   if (show || edit) {
     std::string bytes;
     const std::optional<varncfg::DecodedRecord> decoded = ReadConfig(line, target, bytes);
@@ -108,5 +111,5 @@ int main(int argc, char** argv) {
   }
   program.directoryFd = target.directoryFd;
   program.directoryName = target.directoryName;
-  return console::RunOnTerminal(program);
+  return console::Launch(line, kInfo, program);
 }

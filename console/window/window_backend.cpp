@@ -1,0 +1,232 @@
+#include "console/window/window_backend.hpp"
+
+#include <algorithm>
+#include <csignal>
+#include <string_view>
+
+#include "console/terminal/signals.hpp"
+
+namespace console {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The tester steps millions of times a second; frames and input checks are paced by time.
+constexpr auto kFrameInterval = milliseconds(16);
+constexpr auto kInputCheckInterval = milliseconds(1);
+// The VGA toggles the cursor every 16 frames of 70 Hz.
+constexpr auto kBlinkInterval = std::chrono::microseconds(228'571);
+constexpr int kForever = -1;
+
+bool IsJoystickEvent(uint32_t type) {
+  return type >= SDL_JOYAXISMOTION && type <= SDL_JOYBATTERYUPDATED;
+}
+
+bool Drawable(const SDL_Surface* surface) {
+  const uint32_t f = surface->format->format;
+  return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
+}
+
+int DefaultScale(SDL_Window* window) {
+  SDL_Rect usable{};
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+  return std::max(1, std::min(usable.w * 3 / 4 / kPictureWidth, usable.h * 3 / 4 / kPictureHeight));
+}
+
+}  // namespace
+
+std::unique_ptr<WindowBackend> WindowBackend::Open(const WindowOptions& options,
+                                                   std::string& error) {
+  // Signals stay ours (the run ends cleanly on them); a text program lets the screen saver be.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  // Without a GPU, X11 backs an accelerated window surface with software OpenGL, which costs
+  // ten times what drawing into the plain surface does. Wayland has no plain surface.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::string_view(driver) != "wayland")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  std::unique_ptr<WindowBackend> backend(new WindowBackend(options));
+  if (backend->window_ == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  return backend;
+}
+
+WindowBackend::WindowBackend(const WindowOptions& options) : options_(options) {
+  wakeEvent_ = SDL_RegisterEvents(1);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kPictureWidth, kPictureHeight, flags);
+  if (window_ == nullptr) return;
+  const int scale = options.scale > 0 ? options.scale : DefaultScale(window_);
+  SDL_SetWindowSize(window_, kPictureWidth * scale, kPictureHeight * scale);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  SDL_SetWindowMinimumSize(window_, kPictureWidth, kPictureHeight);
+  // Keys are taken by position; text input would only bring an input method in between.
+  SDL_StopTextInput();
+  SDL_ShowWindow(window_);
+  // The program's first steps draw its first screen; showing the blank one first would flash.
+  lastFrame_ = Clock::now();
+}
+
+WindowBackend::~WindowBackend() {
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowBackend::WakeFromAnyThread() {
+  SDL_Event event{};
+  event.type = wakeEvent_;
+  SDL_PushEvent(&event);
+}
+
+void WindowBackend::Close() {
+  closed_ = true;
+  throw ProgramEnd{128 + SIGHUP, SIGHUP};
+}
+
+void WindowBackend::ActOnSignals() {
+  signal_state::any = 0;
+  if (const int sig = TerminatingSignal()) throw ProgramEnd{128 + sig, sig};
+  if (TakeSuspendRequest()) {
+    StopForJobControl();
+    (void)TakeContinued();
+  }
+  (void)TakeContinued();
+  (void)TakeResized();
+}
+
+void WindowBackend::Handle(const SDL_Event& event, KeyQueue& keys) {
+  switch (event.type) {
+    case SDL_QUIT: Close();
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: Close();
+        case SDL_WINDOWEVENT_SIZE_CHANGED: relayout_ = true; break;
+        // The surface still holds the picture; the window system only needs it again.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: repush_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: keyboard_.FocusLost(); break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      keyboard_.KeyDown(event.key.keysym.scancode, event.key.repeat != 0, event.key.keysym.mod,
+                        keys);
+      break;
+    case SDL_KEYUP: keyboard_.KeyUp(event.key.keysym.scancode); break;
+    default:
+      if (IsJoystickEvent(event.type) && options_.joystickEvents) options_.joystickEvents(event);
+      break;
+  }
+}
+
+void WindowBackend::TakeEvents(KeyQueue& keys) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Handle(event, keys);
+}
+
+bool WindowBackend::BlinkOn(Clock::time_point now) const {
+  return ((now - epoch_) / kBlinkInterval) % 2 == 0;
+}
+
+WindowBackend::Clock::time_point WindowBackend::NextBlink(Clock::time_point now) const {
+  return epoch_ + ((now - epoch_) / kBlinkInterval + 1) * kBlinkInterval;
+}
+
+void WindowBackend::Relayout() {
+  relayout_ = false;
+  surface_ = SDL_GetWindowSurface(window_);
+  canvas_.Invalidate();
+  if (surface_ == nullptr) return;
+  placement_ = CentredPlacement(surface_->w, surface_->h);
+  SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+  if (!Drawable(surface_)) {
+    staging_.assign(static_cast<size_t>(surface_->w) * static_cast<size_t>(surface_->h),
+                    0xFF000000u);
+  } else {
+    staging_.clear();
+  }
+}
+
+void WindowBackend::Present(const Screen& screen, Clock::time_point now) {
+  const CursorState cursor = CursorToDraw(screen, BlinkOn(now));
+  if (!relayout_ && !repush_ && screen.Version() == presentedVersion_ && cursor == presentedCursor_)
+    return;
+  const bool whole = relayout_ || repush_;
+  if (relayout_) Relayout();
+  repush_ = false;
+  lastFrame_ = now;
+  if (surface_ == nullptr) return;
+  presentedVersion_ = screen.Version();
+  presentedCursor_ = cursor;
+
+  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  PixelTarget target{static_cast<uint32_t*>(surface_->pixels), surface_->pitch / 4, surface_->w,
+                     surface_->h};
+  if (!staging_.empty()) target = {staging_.data(), surface_->w, surface_->w, surface_->h};
+  const std::vector<PixelRect> changed = canvas_.Update(screen, cursor, target, placement_);
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  if (!staging_.empty() && !changed.empty()) {
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+        staging_.data(), surface_->w, surface_->h, 32, surface_->w * 4, SDL_PIXELFORMAT_ARGB8888);
+    for (const PixelRect& r : changed) {
+      SDL_Rect rect{r.x, r.y, r.w, r.h};
+      SDL_BlitSurface(from, &rect, surface_, &rect);
+    }
+    SDL_FreeSurface(from);
+  }
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  if (changed.empty()) return;
+  std::vector<SDL_Rect> rects;
+  rects.reserve(changed.size());
+  for (const PixelRect& r : changed) rects.push_back({r.x, r.y, r.w, r.h});
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+void WindowBackend::Step(const Screen& screen, KeyQueue& keys) {
+  if (SignalArrived()) ActOnSignals();
+  const auto now = Clock::now();
+  if (now - lastInputCheck_ >= kInputCheckInterval) {
+    lastInputCheck_ = now;
+    TakeEvents(keys);
+  }
+  if (now - lastFrame_ >= kFrameInterval) Present(screen, now);
+}
+
+void WindowBackend::Wait(const Screen& screen, KeyQueue& keys) {
+  if (SignalArrived()) ActOnSignals();
+  const size_t before = keys.size();
+  TakeEvents(keys);
+  if (keys.size() != before) return;
+  const auto now = Clock::now();
+  Present(screen, now);
+  // Until an event comes (a signal sends one, see WakeFromAnyThread), or the cursor's next
+  // blink.
+  int timeoutMs = kForever;
+  if (screen.CursorVisible()) {
+    const auto left = std::chrono::ceil<milliseconds>(NextBlink(now) - now).count();
+    timeoutMs = static_cast<int>(std::clamp<long long>(left, 1, 1000));
+  }
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
+    Handle(event, keys);
+    TakeEvents(keys);
+  }
+  lastInputCheck_ = Clock::now();
+  if (SignalArrived()) ActOnSignals();
+}
+
+}  // namespace console

@@ -1,0 +1,132 @@
+#include "console/window/window_run.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "console/terminal/signals.hpp"
+
+namespace console {
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// SDL's wait does not end on a signal (it retries its poll); this thread watches the signal
+// self-pipe and wakes the window's wait with an event.
+class SignalWaker {
+ public:
+  explicit SignalWaker(WindowBackend& backend) : backend_(backend) {
+    if (::pipe2(stop_, O_CLOEXEC) != 0) return;
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~SignalWaker() {
+    if (thread_.joinable()) {
+      const char byte = 0;
+      (void)!::write(stop_[1], &byte, 1);
+      thread_.join();
+    }
+    for (const int fd : stop_)
+      if (fd >= 0) ::close(fd);
+  }
+  SignalWaker(const SignalWaker&) = delete;
+  SignalWaker& operator=(const SignalWaker&) = delete;
+
+ private:
+  void Run() {
+    for (;;) {
+      pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      if ((fds[0].revents & POLLIN) != 0) {
+        DrainSignalWake();
+        backend_.WakeFromAnyThread();
+      }
+    }
+  }
+
+  WindowBackend& backend_;
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+};
+
+}  // namespace
+
+std::string ChooseVideoDriver() {
+  if (std::string forced = Environment("SDL_VIDEODRIVER"); !forced.empty()) return forced;
+  if (!Environment("DISPLAY").empty()) return "x11";
+  if (!Environment("WAYLAND_DISPLAY").empty()) return "wayland";
+  return "";
+}
+
+int RunOnWindow(const WindowProgram& program) {
+  const std::string driver = ChooseVideoDriver();
+  if (driver.empty()) {
+    std::fprintf(stderr,
+                 "%s: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)\n",
+                 program.command);
+    return 2;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+
+  if (!InstallSignalHandlers()) {
+    const int error = errno;
+    RemoveSignalHandlers();
+    std::fprintf(stderr, "%s: cannot set up signals: %s\n", program.command, std::strerror(error));
+    return 1;
+  }
+  WindowOptions options = program.options;
+  options.title = program.command;
+  std::string error;
+  std::unique_ptr<WindowBackend> backend = WindowBackend::Open(options, error);
+  if (!backend) {
+    RemoveSignalHandlers();
+    std::fprintf(stderr, "%s: cannot open a window (%s): %s\n", program.command, driver.c_str(),
+                 error.c_str());
+    return 1;
+  }
+
+  RunOutcome outcome;
+  {
+    const SignalWaker waker(*backend);
+    RunSetup setup;
+    setup.backend = backend.get();
+    setup.sticks = program.sticks;
+    setup.programName = program.name;
+    setup.directoryFd = program.directoryFd;
+    setup.directoryName = program.directoryName;
+    try {
+      outcome = RunProgram(setup, program.program);
+    } catch (...) {
+      RemoveSignalHandlers();
+      throw;
+    }
+  }
+  const bool closed = backend->Closed();
+  backend.reset();
+
+  const int sig = closed ? 0 : outcome.signal != 0 ? outcome.signal : TerminatingSignal();
+  RemoveSignalHandlers();
+  if (sig != 0) {
+    RaiseWithDefaultAction(sig);
+    return 128 + sig;
+  }
+  if (closed) return 128 + SIGHUP;
+  if (!outcome.fatalMessage.empty()) std::fprintf(stderr, "%s\n", outcome.fatalMessage.c_str());
+  return outcome.status;
+}
+
+}  // namespace console
