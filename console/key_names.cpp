@@ -27,9 +27,10 @@ constexpr const char* kNames[] = {
     "Keypad 7", "Keypad 8", "Keypad 9",
     "Keypad .", "Keypad -", "Keypad +", "Keypad *", "Keypad Enter", "Keypad /",
     "Scroll Lock", "Num Lock", "Caps Lock",
+    "102nd key", "Print Screen", "SysRq", "Pause", "Break",
 };
 // clang-format on
-static_assert(std::size(kNames) == static_cast<size_t>(CapsLock) + 1, "a name for every PcKey");
+static_assert(std::size(kNames) == static_cast<size_t>(Break) + 1, "a name for every PcKey");
 
 std::string Hex2(uint8_t byte) {
   char text[3];

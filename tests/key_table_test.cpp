@@ -167,7 +167,7 @@ TEST(KeyTable, ControlBytesTypeTheirCtrlKeys) {
 // Failure messages name keys by these, so a name out of step with PcKey would mislead.
 TEST(KeyNames, EveryKeyHasItsOwnNameAndKeystrokesReadAsPressed) {
   std::set<std::string> names;
-  for (int k = 0; k <= static_cast<int>(CapsLock); ++k)
+  for (int k = 0; k <= static_cast<int>(Break); ++k)
     EXPECT_TRUE(names.insert(KeyName(static_cast<PcKey>(k))).second) << KeyName(PcKey(k));
   const std::pair<KeyEvent, const char*> cases[] = {
       {{A, kShift, {}}, "Shift+A"},
