@@ -13,7 +13,7 @@ BiosDataArea::BiosDataArea() {
   SetWord(kBufferTailOffset, kBufferStart);
   SetWord(kBufferStartOffset, kBufferStart);
   SetWord(kBufferEndOffset, kBufferEnd);
-  bytes_[kShiftStateOffset] = kNumLockBit;
+  bytes_[kShiftStateOffset] = kShiftStateAtStart;
 }
 
 uint8_t BiosDataArea::Read(int offset) const {

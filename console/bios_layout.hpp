@@ -25,5 +25,7 @@ inline constexpr int kBufferEndOffset = 0x82;
 inline constexpr uint8_t kScrollLockBit = 0x10;
 inline constexpr uint8_t kNumLockBit = 0x20;
 inline constexpr uint8_t kCapsLockBit = 0x40;
+// Num Lock is on when the machine starts, as PC BIOSes set it.
+inline constexpr uint8_t kShiftStateAtStart = kNumLockBit;
 
 }  // namespace console

@@ -11,13 +11,14 @@ namespace {
 using enum PcKey;
 
 constexpr ScancodeRow Key(SDL_Scancode sc, PcKey key, int make, const char* name) {
-  return {sc, key, static_cast<uint8_t>(make), false, 0, name};
+  return {sc, key, static_cast<uint8_t>(make), 0, 0, name};
 }
 constexpr ScancodeRow E0(SDL_Scancode sc, PcKey key, int make, const char* name) {
-  return {sc, key, static_cast<uint8_t>(make), true, 0, name};
+  return {sc, key, static_cast<uint8_t>(make), 0xE0, 0, name};
 }
-constexpr ScancodeRow Mod(SDL_Scancode sc, uint8_t modifier, bool e0, int make, const char* name) {
-  return {sc, None, static_cast<uint8_t>(make), e0, modifier, name};
+constexpr ScancodeRow Mod(SDL_Scancode sc, uint8_t modifier, int prefix, int make,
+                          const char* name) {
+  return {sc, None, static_cast<uint8_t>(make), static_cast<uint8_t>(prefix), modifier, name};
 }
 
 // clang-format off
@@ -38,14 +39,14 @@ constexpr ScancodeRow kScancodeRows[] = {
     Key(SDL_SCANCODE_LEFTBRACKET, LeftBracket, 0x1A, "["),
     Key(SDL_SCANCODE_RIGHTBRACKET, RightBracket, 0x1B, "]"),
     Key(SDL_SCANCODE_RETURN, Enter, 0x1C, "Enter"),
-    Mod(SDL_SCANCODE_LCTRL, kCtrl, false, 0x1D, "Left Ctrl"),
+    Mod(SDL_SCANCODE_LCTRL, kCtrl, 0, 0x1D, "Left Ctrl"),
     Key(SDL_SCANCODE_A, A, 0x1E, "A"), Key(SDL_SCANCODE_S, S, 0x1F, "S"),
     Key(SDL_SCANCODE_D, D, 0x20, "D"), Key(SDL_SCANCODE_F, F, 0x21, "F"),
     Key(SDL_SCANCODE_G, G, 0x22, "G"), Key(SDL_SCANCODE_H, H, 0x23, "H"),
     Key(SDL_SCANCODE_J, J, 0x24, "J"), Key(SDL_SCANCODE_K, K, 0x25, "K"),
     Key(SDL_SCANCODE_L, L, 0x26, "L"), Key(SDL_SCANCODE_SEMICOLON, Semicolon, 0x27, ";"),
     Key(SDL_SCANCODE_APOSTROPHE, Apostrophe, 0x28, "'"), Key(SDL_SCANCODE_GRAVE, Backquote, 0x29, "`"),
-    Mod(SDL_SCANCODE_LSHIFT, kShift, false, 0x2A, "Left Shift"),
+    Mod(SDL_SCANCODE_LSHIFT, kShift, 0, 0x2A, "Left Shift"),
     Key(SDL_SCANCODE_BACKSLASH, Backslash, 0x2B, "\\"),
     // The ISO keyboard's key left of Enter sits where the US \ is, and sends its code.
     Key(SDL_SCANCODE_NONUSHASH, Backslash, 0x2B, "ISO #"),
@@ -54,9 +55,9 @@ constexpr ScancodeRow kScancodeRows[] = {
     Key(SDL_SCANCODE_B, B, 0x30, "B"), Key(SDL_SCANCODE_N, N, 0x31, "N"),
     Key(SDL_SCANCODE_M, M, 0x32, "M"), Key(SDL_SCANCODE_COMMA, Comma, 0x33, ","),
     Key(SDL_SCANCODE_PERIOD, Period, 0x34, "."), Key(SDL_SCANCODE_SLASH, Slash, 0x35, "/"),
-    Mod(SDL_SCANCODE_RSHIFT, kShift, false, 0x36, "Right Shift"),
+    Mod(SDL_SCANCODE_RSHIFT, kShift, 0, 0x36, "Right Shift"),
     Key(SDL_SCANCODE_KP_MULTIPLY, KeypadStar, 0x37, "Keypad *"),
-    Mod(SDL_SCANCODE_LALT, kAlt, false, 0x38, "Left Alt"),
+    Mod(SDL_SCANCODE_LALT, kAlt, 0, 0x38, "Left Alt"),
     Key(SDL_SCANCODE_SPACE, Space, 0x39, "Space"),
     Key(SDL_SCANCODE_CAPSLOCK, CapsLock, 0x3A, "Caps Lock"),
     Key(SDL_SCANCODE_F1, F1, 0x3B, "F1"), Key(SDL_SCANCODE_F2, F2, 0x3C, "F2"),
@@ -77,11 +78,11 @@ constexpr ScancodeRow kScancodeRows[] = {
     Key(SDL_SCANCODE_F11, F11, 0x57, "F11"), Key(SDL_SCANCODE_F12, F12, 0x58, "F12"),
     // The keys the 101-key keyboard added, after an E0 prefix.
     E0(SDL_SCANCODE_KP_ENTER, KeypadEnter, 0x1C, "Keypad Enter"),
-    Mod(SDL_SCANCODE_RCTRL, kCtrl, true, 0x1D, "Right Ctrl"),
+    Mod(SDL_SCANCODE_RCTRL, kCtrl, 0xE0, 0x1D, "Right Ctrl"),
     E0(SDL_SCANCODE_KP_DIVIDE, KeypadSlash, 0x35, "Keypad /"),
     // Sent as E0 2A E0 37; with Alt held the keyboard sends SysRq's own code 54 instead.
     E0(SDL_SCANCODE_PRINTSCREEN, PrintScreen, 0x37, "Print Screen"),
-    Mod(SDL_SCANCODE_RALT, kAlt, true, 0x38, "Right Alt"),
+    Mod(SDL_SCANCODE_RALT, kAlt, 0xE0, 0x38, "Right Alt"),
     E0(SDL_SCANCODE_HOME, Home, 0x47, "Home"), E0(SDL_SCANCODE_UP, Up, 0x48, "Up"),
     E0(SDL_SCANCODE_PAGEUP, PageUp, 0x49, "Page Up"), E0(SDL_SCANCODE_LEFT, Left, 0x4B, "Left"),
     E0(SDL_SCANCODE_RIGHT, Right, 0x4D, "Right"), E0(SDL_SCANCODE_END, End, 0x4F, "End"),
@@ -89,8 +90,8 @@ constexpr ScancodeRow kScancodeRows[] = {
     E0(SDL_SCANCODE_INSERT, Insert, 0x52, "Insert"), E0(SDL_SCANCODE_DELETE, Delete, 0x53, "Delete"),
     E0(SDL_SCANCODE_LGUI, None, 0x5B, "Left Windows"), E0(SDL_SCANCODE_RGUI, None, 0x5C, "Right Windows"),
     E0(SDL_SCANCODE_APPLICATION, None, 0x5D, "Menu"),
-    // Sent as E1 1D 45 and no break code; with Ctrl held the keyboard sends Break, E0 46.
-    {SDL_SCANCODE_PAUSE, Pause, 0x1D, false, 0, "Pause"},
+    // Sent as E1 1D 45, with no break code; with Ctrl held the keyboard sends Break, E0 46.
+    {SDL_SCANCODE_PAUSE, Pause, 0x45, 0xE1, 0, "Pause"},
 };
 // clang-format on
 static_assert(std::size(kScancodeRows) == 106,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/bios_layout.hpp"
 #include "console/keyboard.hpp"
 #include "console/run.hpp"
 
@@ -16,12 +17,13 @@ namespace console {
 
 // One key of a 102/105-key keyboard: its PC key (None for keys the BIOS only watches: the
 // Shift, Ctrl and Alt keys, which set `modifier`, and the Windows and Menu keys) and the
-// scan-code set 1 make code the keyboard sends, after an E0 prefix where `e0` is set.
+// scan-code set 1 make code the keyboard sends: `prefix` (0, or E0 for the keys the 101-key
+// keyboard added, E1 for Pause) and the code's last byte.
 struct ScancodeRow {
   SDL_Scancode scancode;
   PcKey key;
   uint8_t make;
-  bool e0 = false;
+  uint8_t prefix = 0;
   uint8_t modifier = 0;  // kShift, kCtrl or kAlt
   const char* name = "";
 };
@@ -52,7 +54,7 @@ class WindowKeyboard {
 
  private:
   uint8_t held_ = 0;  // bit per modifier key: left Shift, right Shift, left Ctrl, ...
-  uint8_t locks_ = 0;
+  uint8_t locks_ = kShiftStateAtStart & (kNumLockBit | kCapsLockBit);
   bool lockStateKnown_ = false;
 };
 

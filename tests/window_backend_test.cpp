@@ -1,0 +1,316 @@
+// The window backend under SDL's dummy video driver: whole runs with key events pushed into
+// SDL's queue as a window system would send them, the pixels of the window's surface, closing
+// the window, and the event loop shared with the joysticks.
+#include "console/window/window_backend.hpp"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/varncfg.hpp"
+#include "console/console.hpp"
+#include "console/sdl/sdl_sticks.hpp"
+#include "console/testing/scripted.hpp"
+#include "console/testing/temporary_directory.hpp"
+#include "console/window/window_run.hpp"
+
+namespace console {
+namespace {
+
+// The SDL events of one keystroke: the modifier keys go down, the key goes down and up, the
+// modifiers come up. `sdlMods` is the lock state SDL would report with it.
+std::vector<SDL_Event> Press(SDL_Scancode key, std::initializer_list<SDL_Scancode> held = {},
+                             uint16_t sdlMods = 0) {
+  std::vector<SDL_Event> events;
+  auto add = [&](uint32_t type, SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.mod = sdlMods;
+    events.push_back(e);
+  };
+  for (const SDL_Scancode sc : held) add(SDL_KEYDOWN, sc);
+  add(SDL_KEYDOWN, key);
+  add(SDL_KEYUP, key);
+  for (const SDL_Scancode sc : held) add(SDL_KEYUP, sc);
+  return events;
+}
+
+void PushClose() {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&e);
+}
+
+// Each time the program waits for a key, the next keystroke's events go into SDL's queue (a
+// step may run first: `between` is called before keystroke n). When they run out, the window
+// is closed a moment after the wait has shown its frame.
+class Typist final : public Backend {
+ public:
+  Typist(WindowBackend& window, std::vector<std::vector<SDL_Event>> presses)
+      : window_(window), presses_(std::move(presses)) {}
+  ~Typist() override {
+    if (closer_.joinable()) closer_.join();
+  }
+  std::function<void(size_t)> between = [](size_t) {};
+
+  void Step(const Screen& screen, KeyQueue& keys) override { window_.Step(screen, keys); }
+  void Wait(const Screen& screen, KeyQueue& keys) override {
+    if (next_ < presses_.size()) {
+      between(next_);
+      for (SDL_Event& e : presses_[next_++]) SDL_PushEvent(&e);
+    } else if (!closer_.joinable()) {
+      closer_ = std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        PushClose();
+      });
+    }
+    window_.Wait(screen, keys);
+  }
+  size_t Typed() const { return next_; }
+
+ private:
+  WindowBackend& window_;
+  std::vector<std::vector<SDL_Event>> presses_;
+  size_t next_ = 0;
+  std::thread closer_;
+};
+
+class DummyWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    window_ = WindowBackend::Open({"test", 1, false, {}}, error);
+    ASSERT_TRUE(window_) << error;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  void TearDown() override {
+    window_.reset();
+    ::unsetenv("SDL_VIDEODRIVER");
+  }
+
+  // varncfg typed by `presses` in a fresh directory; the file it wrote, if any.
+  struct Run {
+    RunOutcome outcome;
+    std::string file;
+    bool wroteFile = false;
+    size_t typed = 0;
+  };
+  Run RunVarncfg(std::vector<std::vector<SDL_Event>> presses,
+                 std::function<void(size_t)> between = {}) {
+    const testing::TemporaryDirectory dir("window_backend_test.");
+    const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Typist typist(*window_, std::move(presses));
+    if (between) typist.between = between;
+    RunSetup setup;
+    setup.backend = &typist;
+    setup.programName = "VARNCFG";
+    setup.directoryFd = fd;
+    Run run;
+    run.outcome = RunProgram(setup, varncfg::RunVarncfg);
+    run.typed = typist.Typed();
+    ::close(fd);
+    std::ifstream in(dir.path() / "VARN_FAL.CFG", std::ios::binary);
+    run.wroteFile = in.good();
+    run.file.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+  }
+
+  std::unique_ptr<WindowBackend> window_;
+};
+
+std::string File(std::vector<int> scans, int tolerance) {
+  std::string bytes;
+  for (int scan : scans) bytes += static_cast<char>(scan + 128);
+  return bytes + static_cast<char>(tolerance) + "\r\n";
+}
+
+// Every key is taken by its position, with modifiers by position too, and reaches the key
+// capture and the line editor through the BIOS keyboard buffer as on the terminal.
+TEST_F(DummyWindow, AWholeRunTypedByPosition) {
+  const Run run = RunVarncfg({
+      Press(SDL_SCANCODE_SPACE),                        // title
+      Press(SDL_SCANCODE_SPACE),                        // the hat introduction's second page
+      Press(SDL_SCANCODE_Y),                            // RECONFIGURE HAT
+      Press(SDL_SCANCODE_SCROLLLOCK),                   // 70, by the shift-state byte
+      Press(SDL_SCANCODE_A, {SDL_SCANCODE_LSHIFT}),     // 30: Shift changes nothing
+      Press(SDL_SCANCODE_Q, {SDL_SCANCODE_RALT}),       // 16: nor does AltGr
+      Press(SDL_SCANCODE_F12),                          // 0, the null key
+      Press(SDL_SCANCODE_NONUSBACKSLASH),               // 0x56: refused
+      Press(SDL_SCANCODE_HOME),                         // 71
+      Press(SDL_SCANCODE_KP_7),                         // 71, the keypad's Home
+      Press(SDL_SCANCODE_NONUSHASH),                    // 43, where the US \ is
+      Press(SDL_SCANCODE_1),                            // 2
+      Press(SDL_SCANCODE_F10),                          // 68
+      Press(SDL_SCANCODE_Z),                            // 44
+      Press(SDL_SCANCODE_N),                            // MAKE OTHER SELECTIONS
+      Press(SDL_SCANCODE_Y),                            // RECONFIGURE BUTTONS
+      Press(SDL_SCANCODE_PAUSE, {SDL_SCANCODE_LCTRL}),  // Break: an empty entry, refused
+      Press(SDL_SCANCODE_TAB),                          // 15
+      Press(SDL_SCANCODE_EQUALS),                       // 13
+      Press(SDL_SCANCODE_N),                            // MAKE OTHER SELECTIONS
+      Press(SDL_SCANCODE_LSHIFT),                       // nothing
+      Press(SDL_SCANCODE_NUMLOCKCLEAR, {}, KMOD_NUM),   // the keypad types digits
+      Press(SDL_SCANCODE_KP_7, {}, KMOD_NUM),           // the tolerance
+      Press(SDL_SCANCODE_KP_ENTER, {}, KMOD_NUM),
+      Press(SDL_SCANCODE_ESCAPE),  // the last key
+  });
+  EXPECT_EQ(run.outcome.signal, 0);
+  EXPECT_EQ(run.outcome.status, 0) << run.outcome.fatalMessage;
+  EXPECT_EQ(run.typed, 25u);
+  EXPECT_FALSE(window_->Closed());
+  EXPECT_EQ(run.file, File({70, 30, 16, 0, 71, 71, 43, 2, 68, 44, 15, 13}, 7))
+      << testing::ScreenText(run.outcome.screen);
+}
+
+// What the window's surface holds is the VGA picture of the screen, at the largest whole
+// scale that fits, centred in black, also after the window was resized.
+TEST_F(DummyWindow, TheSurfaceShowsTheScreenScaledInBlackBorders) {
+  const Run run =
+      RunVarncfg({Press(SDL_SCANCODE_SPACE), Press(SDL_SCANCODE_SPACE)}, [this](size_t n) {
+        if (n == 1) SDL_SetWindowSize(window_->Window(), 1500, 900);
+      });
+  EXPECT_EQ(run.outcome.signal, SIGHUP);  // closed at the hat review
+  EXPECT_TRUE(window_->Closed());
+  EXPECT_FALSE(run.wroteFile);
+
+  SDL_Surface* surface = SDL_GetWindowSurface(window_->Window());
+  ASSERT_NE(surface, nullptr) << SDL_GetError();
+  ASSERT_EQ(surface->w, 1500);
+  ASSERT_EQ(surface->h, 900);
+  const Placement p = window_->CurrentPlacement();
+  EXPECT_EQ(p.scale, 2);
+  EXPECT_EQ(p.left, 30);
+  EXPECT_EQ(p.top, 50);
+  const std::vector<uint32_t> picture = RenderPicture(run.outcome.screen);
+  int wrong = 0, notBlack = 0;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      Uint8 r, g, b;
+      SDL_GetRGB(row[x], surface->format, &r, &g, &b);
+      const uint32_t rgb = uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+      const int px = (x - p.left) / 2, py = (y - p.top) / 2;
+      if (x < p.left || y < p.top || px >= kPictureWidth || py >= kPictureHeight) {
+        notBlack += rgb != 0;
+      } else {
+        wrong += rgb != (picture[static_cast<size_t>(py * kPictureWidth + px)] & 0xFFFFFF);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(notBlack, 0);
+}
+
+// Closing the window ends the run at once, as a hang-up does: no file, whatever was typed
+// ahead.
+TEST_F(DummyWindow, ClosingTheWindowEndsTheRunWithoutAFile) {
+  std::vector<std::vector<SDL_Event>> presses = {Press(SDL_SCANCODE_SPACE)};
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  presses[0].push_back(close);
+  for (const char* keys : {"nn3", "\r", "x"})
+    for (const char* k = keys; *k != '\0'; ++k)
+      presses[0].push_back(Press(SDL_GetScancodeFromName(std::string(1, *k).c_str()))[0]);
+  const Run run = RunVarncfg(presses);
+  EXPECT_EQ(run.outcome.signal, SIGHUP);
+  EXPECT_EQ(run.outcome.status, 128 + SIGHUP);
+  EXPECT_TRUE(window_->Closed());
+  EXPECT_FALSE(run.wroteFile);
+}
+
+// Joystick events that the window's loop takes reach the stick source, and the stick source
+// leaves the window's events in the queue.
+TEST_F(DummyWindow, OneEventLoopForWindowAndSticks) {
+  SdlSticks sticks(0);
+  ASSERT_TRUE(sticks.Ready()) << SDL_GetError();
+  if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a real joystick is attached";
+  std::string error;
+  window_.reset();
+  window_ = WindowBackend::Open(
+      {"test", 1, false, [&](const SDL_Event& e) { sticks.HandleEvent(e); }}, error);
+  ASSERT_TRUE(window_) << error;
+
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 0, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr);
+  ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, 0, 32767), 0);
+
+  Screen screen;
+  KeyQueue keys;
+  window_->Step(screen, keys);  // takes the device's arrival, hands it over
+  EXPECT_FALSE(SDL_HasEvents(SDL_JOYAXISMOTION, SDL_JOYBATTERYUPDATED));
+  StickReadings readings{};
+  sticks.Measure(readings);
+  EXPECT_EQ(readings[0], std::optional<uint8_t>(255));
+
+  for (SDL_Event& e : Press(SDL_SCANCODE_K, {}, KMOD_NUM)) SDL_PushEvent(&e);
+  sticks.Measure(readings);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));  // past the input check's pacing
+  window_->Step(screen, keys);
+  EXPECT_EQ(keys, (KeyQueue{{PcKey::K, 0, {}}}));
+
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  window_.reset();
+}
+
+// RunOnWindow's ends: the program's status, 129 for a closed window, and no display at all.
+TEST(RunOnWindow, ExitStatuses) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  WindowProgram program;
+  program.name = "TEST";
+  program.command = "test";
+  program.program = [] { EndProgram(3); };
+  EXPECT_EQ(RunOnWindow(program), 3);
+  program.program = [] {
+    PushClose();
+    PollKey();
+    EndProgram(0);
+  };
+  EXPECT_EQ(RunOnWindow(program), 128 + SIGHUP);
+
+  ::unsetenv("SDL_VIDEODRIVER");
+  const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  const std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  EXPECT_EQ(ChooseVideoDriver(), "");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunOnWindow(program), 2);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "test: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+  ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+  EXPECT_EQ(ChooseVideoDriver(), "wayland");
+  ::setenv("DISPLAY", ":9", 1);
+  EXPECT_EQ(ChooseVideoDriver(), "x11");
+  if (display.empty())
+    ::unsetenv("DISPLAY");
+  else
+    ::setenv("DISPLAY", display.c_str(), 1);
+  if (wayland.empty())
+    ::unsetenv("WAYLAND_DISPLAY");
+  else
+    ::setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace console
