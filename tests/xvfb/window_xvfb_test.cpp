@@ -1,0 +1,238 @@
+// The built programs in their window on a real X server (Xvfb), typed at through xdotool by X
+// keycode: the window opens by itself without a terminal, keys are taken by position under a
+// German layout, Scroll Lock and the keypad reach the key capture, and the file is written.
+//
+// Each test starts its own Xvfb on a free display of VARN_TEST_DISPLAYS ("100-109" unless
+// set). It is skipped, saying why, only where Xvfb, xdotool or setxkbmap is not installed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/testing/temporary_directory.hpp"
+
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+std::optional<std::string> FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = dir + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+// A child process with its own environment, working directory and standard streams
+// (/dev/null unless `out` is given).
+struct Child {
+  pid_t pid = -1;
+
+  static Child Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     const std::string& cwd = "", int out = -1, int extraFd = -1) {
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    Child child;
+    child.pid = ::fork();
+    if (child.pid == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(out >= 0 ? out : null, 1);
+      ::dup2(out >= 0 ? out : null, 2);
+      if (extraFd >= 0) ::dup2(extraFd, 3);
+      if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
+      ::execve(args[0], args.data(), envp.data());
+      ::_exit(127);
+    }
+    return child;
+  }
+
+  // The exit status (128 + signal when killed), or none when it is still running then.
+  std::optional<int> WaitFor(milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+      int status = 0;
+      const pid_t done = ::waitpid(pid, &status, WNOHANG);
+      if (done == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (Clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+  }
+
+  void Kill() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+};
+
+// The standard output of a short command, or none when it failed.
+std::optional<std::string> Output(const std::vector<std::string>& argv,
+                                  const std::vector<std::string>& env) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return std::nullopt;
+  Child child = Child::Start(argv, env, "", pipeFds[1]);
+  ::close(pipeFds[1]);
+  std::string out;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  const std::optional<int> status = child.WaitFor(milliseconds(10'000));
+  if (!status) child.Kill();
+  if (status != 0) return std::nullopt;
+  return out;
+}
+
+class XvfbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "setxkbmap"}) {
+      const std::optional<std::string> found = FindProgram(tool);
+      if (!found)
+        GTEST_SKIP() << tool
+                     << " is not installed (./build.sh installs xvfb, xdotool, x11-xkb-utils)";
+      tools_[tool] = *found;
+    }
+    int first = 100, last = 109;
+    if (const char* range = std::getenv("VARN_TEST_DISPLAYS")) {
+      ASSERT_EQ(std::sscanf(range, "%d-%d", &first, &last), 2) << "VARN_TEST_DISPLAYS=" << range;
+    }
+    for (int n = first; n <= last && display_.empty(); ++n) {
+      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      // -noreset: a layout set with setxkbmap would go when its last client leaves.
+      Child server = Child::Start({tools_["Xvfb"], ":" + std::to_string(n), "-noreset", "-nolisten",
+                                   "tcp", "-displayfd", "3", "-screen", "0", "1280x1024x24"},
+                                  {}, "", -1, ready[1]);
+      ::close(ready[1]);
+      char answer[16] = {};
+      const ssize_t got = ::read(ready[0], answer, sizeof answer - 1);  // the number, once ready
+      ::close(ready[0]);
+      if (got > 0) {
+        server_ = server;
+        display_ = ":" + std::to_string(n);
+      } else {
+        server.WaitFor(milliseconds(2000));  // the display was taken meanwhile
+      }
+    }
+    if (display_.empty()) FAIL() << "no free display in " << first << "-" << last;
+  }
+
+  void TearDown() override { server_.Kill(); }
+
+  std::vector<std::string> Environment() const {
+    std::vector<std::string> env = {"DISPLAY=" + display_, "PATH=/usr/bin:/bin"};
+    for (const char* keep : {"HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+      if (const char* value = std::getenv(keep)) env.push_back(std::string(keep) + "=" + value);
+    return env;
+  }
+
+  std::optional<std::string> Tool(const char* tool, std::vector<std::string> args) {
+    args.insert(args.begin(), tools_[tool]);
+    return Output(args, Environment());
+  }
+
+  // The window of that name, once it is there and has the keyboard.
+  std::string FocusWindow(const std::string& name) {
+    const auto deadline = Clock::now() + milliseconds(10'000);
+    std::optional<std::string> id;
+    while (!(id = Tool("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"})) &&
+           Clock::now() < deadline)
+      std::this_thread::sleep_for(milliseconds(50));
+    if (!id) return "";
+    const std::string window = id->substr(0, id->find('\n'));
+    // No window manager here: the focus has to be given.
+    if (!Tool("xdotool", {"windowfocus", "--sync", window})) return "";
+    return window;
+  }
+
+  std::map<std::string, std::string> tools_;
+  Child server_;
+  std::string display_;
+};
+
+std::string File(std::vector<int> scans, int tolerance) {
+  std::string bytes;
+  for (int scan : scans) bytes += static_cast<char>(scan + 128);
+  return bytes + static_cast<char>(tolerance) + "\r\n";
+}
+
+TEST_F(XvfbTest, VarncfgOpensItsWindowAndTakesKeysByPositionUnderAGermanLayout) {
+  ASSERT_TRUE(Tool("setxkbmap", {"-layout", "de"}));
+  const console::testing::TemporaryDirectory dir("window_xvfb_test.");
+  // No terminal on standard input and output: the window opens by itself.
+  Child program = Child::Start({VARNCFG_PATH}, Environment(), dir.path());
+  const std::string window = FocusWindow("varncfg");
+  ASSERT_FALSE(window.empty()) << "no varncfg window on " << display_;
+
+  // X keycodes are the key positions (evdev code + 8). Under the de layout 29 types z, 52
+  // types y, 20 ß, 21 a dead acute, 35 +, 51 #: the program sees the US positions.
+  const std::vector<std::string> keys = {
+      "65",  "65",               // the title, the hat introduction's second page
+      "29",                      // Y: RECONFIGURE HAT
+      "78",                      // Scroll Lock: 70
+      "52",                      // Z: 44
+      "105", "20",               // right Ctrl stores nothing; - is 12
+      "21",                      // =: 13
+      "94",  "35",               // the 102nd key is refused; ] is 27
+      "51",                      // \: 43
+      "110",                     // Home: 71
+      "79",                      // keypad 7: 71
+      "96",                      // F12: the null key
+      "10",                      // 1: 2
+      "57",  "57",               // N: no more selections, keep the buttons
+      "77",  "87", "11", "104",  // Num Lock on, keypad 1, 2 on the main row, keypad Enter: 12
+      "65",                      // the last key
+  };
+  std::vector<std::string> args = {"key", "--delay", "20"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  ASSERT_TRUE(Tool("xdotool", args));
+
+  const std::optional<int> status = program.WaitFor(milliseconds(20'000));
+  if (!status) program.Kill();
+  ASSERT_EQ(status, 0);
+  std::ifstream in(dir.path() / "VARN_FAL.CFG", std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(file, File({70, 44, 12, 13, 27, 43, 71, 71, 0, 2, 49, 70}, 12));
+}
+
+TEST_F(XvfbTest, JoygaugeInAScaledWindowEndsOnShiftF1) {
+  Child program = Child::Start({JOYGAUGE_PATH, "--window", "--scale=2"}, Environment());
+  const std::string window = FocusWindow("joygauge");
+  ASSERT_FALSE(window.empty()) << "no joygauge window on " << display_;
+  const std::optional<std::string> geometry = Tool("xdotool", {"getwindowgeometry", window});
+  ASSERT_TRUE(geometry);
+  EXPECT_NE(geometry->find("Geometry: 1440x800"), std::string::npos) << *geometry;
+
+  ASSERT_TRUE(Tool("xdotool", {"keydown", "50", "key", "67", "keyup", "50"}));
+  const std::optional<int> status = program.WaitFor(milliseconds(10'000));
+  if (!status) program.Kill();
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
