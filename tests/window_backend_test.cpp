@@ -94,7 +94,10 @@ class DummyWindow : public ::testing::Test {
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string error;
-    window_ = WindowBackend::Open({"test", 1, false, {}}, error);
+    WindowOptions options;
+    options.title = "test";
+    options.scale = 1;
+    window_ = WindowBackend::Open(options, error);
     ASSERT_TRUE(window_) << error;
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -244,8 +247,11 @@ TEST_F(DummyWindow, OneEventLoopForWindowAndSticks) {
   if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a real joystick is attached";
   std::string error;
   window_.reset();
-  window_ = WindowBackend::Open(
-      {"test", 1, false, [&](const SDL_Event& e) { sticks.HandleEvent(e); }}, error);
+  WindowOptions options;
+  options.title = "test";
+  options.scale = 1;
+  options.joystickEvents = [&](const SDL_Event& e) { sticks.HandleEvent(e); };
+  window_ = WindowBackend::Open(options, error);
   ASSERT_TRUE(window_) << error;
 
   const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 0, 0);

@@ -187,13 +187,15 @@ void WindowBackend::Present(const Screen& screen, Clock::time_point now) {
   }
   if (whole) {
     SDL_UpdateWindowSurface(window_);
+  } else if (!changed.empty()) {
+    std::vector<SDL_Rect> rects;
+    rects.reserve(changed.size());
+    for (const PixelRect& r : changed) rects.push_back({r.x, r.y, r.w, r.h});
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  } else {
     return;
   }
-  if (changed.empty()) return;
-  std::vector<SDL_Rect> rects;
-  rects.reserve(changed.size());
-  for (const PixelRect& r : changed) rects.push_back({r.x, r.y, r.w, r.h});
-  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  if (options_.framePresented) options_.framePresented();
 }
 
 void WindowBackend::Step(const Screen& screen, KeyQueue& keys) {

@@ -25,6 +25,8 @@ struct WindowOptions {
   bool fullscreen = false;
   // Joystick events the window's event loop takes, for the stick source (SdlSticks).
   std::function<void(const SDL_Event&)> joystickEvents;
+  // Called after each frame has gone to the window system (benchmarks time the first).
+  std::function<void()> framePresented;
 };
 
 class WindowBackend final : public Backend {
