@@ -221,6 +221,39 @@ TEST_F(DummyWindow, TheSurfaceShowsTheScreenScaledInBlackBorders) {
   EXPECT_EQ(notBlack, 0);
 }
 
+// Full screen is the desktop's size from the start (also with no window manager to ask),
+// the picture centred at the largest whole scale.
+TEST_F(DummyWindow, FullScreenTakesTheDesktop) {
+  window_.reset();
+  WindowOptions options;
+  options.title = "test";
+  options.fullscreen = true;
+  std::string error;
+  window_ = WindowBackend::Open(options, error);
+  ASSERT_TRUE(window_) << error;
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_->Window(), &width, &height);
+  EXPECT_EQ(width, desktop.w);
+  EXPECT_EQ(height, desktop.h);
+  Screen screen;
+  KeyQueue keys;
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    SDL_PushEvent(&close);
+  });
+  EXPECT_THROW(window_->Wait(screen, keys), ProgramEnd);
+  closer.join();
+  const Placement expected = CentredPlacement(desktop.w, desktop.h);
+  EXPECT_EQ(window_->CurrentPlacement().scale, expected.scale);
+  EXPECT_EQ(window_->CurrentPlacement().left, expected.left);
+  EXPECT_EQ(window_->CurrentPlacement().top, expected.top);
+}
+
 // Closing the window ends the run at once, as a hang-up does: no file, whatever was typed
 // ahead.
 TEST_F(DummyWindow, ClosingTheWindowEndsTheRunWithoutAFile) {

@@ -62,13 +62,25 @@ std::unique_ptr<WindowBackend> WindowBackend::Open(const WindowOptions& options,
 WindowBackend::WindowBackend(const WindowOptions& options) : options_(options) {
   wakeEvent_ = SDL_RegisterEvents(1);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int width = kPictureWidth, height = kPictureHeight;
+  SDL_DisplayMode desktop{};
+  if (options.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // The desktop's size from the start: without a window manager to make it full screen,
+    // the window still covers the screen.
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+      width = desktop.w;
+      height = desktop.h;
+    }
+  }
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kPictureWidth, kPictureHeight, flags);
+                             width, height, flags);
   if (window_ == nullptr) return;
-  const int scale = options.scale > 0 ? options.scale : DefaultScale(window_);
-  SDL_SetWindowSize(window_, kPictureWidth * scale, kPictureHeight * scale);
-  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  if (!options.fullscreen) {
+    const int scale = options.scale > 0 ? options.scale : DefaultScale(window_);
+    SDL_SetWindowSize(window_, kPictureWidth * scale, kPictureHeight * scale);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
   SDL_SetWindowMinimumSize(window_, kPictureWidth, kPictureHeight);
   // Keys are taken by position; text input would only bring an input method in between.
   SDL_StopTextInput();

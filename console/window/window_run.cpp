@@ -94,7 +94,13 @@ int RunOnWindow(const WindowProgram& program) {
   std::unique_ptr<WindowBackend> backend = WindowBackend::Open(options, error);
   if (!backend) {
     RemoveSignalHandlers();
-    std::fprintf(stderr, "%s: cannot open a window (%s): %s\n", program.command, driver.c_str(),
+    // SDL's own words name neither the display nor the driver ("x11 not available").
+    std::string where = driver;
+    if (driver == "x11" && !Environment("DISPLAY").empty())
+      where += ", DISPLAY=" + Environment("DISPLAY");
+    if (driver == "wayland" && !Environment("WAYLAND_DISPLAY").empty())
+      where += ", WAYLAND_DISPLAY=" + Environment("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "%s: cannot open a window (%s): %s\n", program.command, where.c_str(),
                  error.c_str());
     return 1;
   }
