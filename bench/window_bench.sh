@@ -15,7 +15,7 @@ runs=${3:-20}
 ninja -C "$build" varncfg joygauge window_start_driver >/dev/null
 
 exec python3 - "$build" "$seconds" "$runs" <<'PY'
-import os, glob, signal, statistics, subprocess, sys, tempfile, time
+import atexit, os, glob, signal, statistics, subprocess, sys, tempfile, time
 
 build, seconds, runs = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
 first, last = map(int, os.environ.get("VARN_BENCH_DISPLAYS", "100-109").split("-"))
@@ -38,6 +38,7 @@ def start_xvfb():
     sys.exit(f"no free display in {first}-{last}")
 
 server, display = start_xvfb()
+atexit.register(lambda: (server.terminate(), server.wait()))  # also when a step fails
 env = dict(os.environ, DISPLAY=display)
 env.pop("SDL_VIDEODRIVER", None)
 
@@ -116,6 +117,4 @@ for _ in range(runs):
 m, v = statistics.median(times["minimal"]), statistics.median(times["varncfg"])
 print(f"start to first frame, median of {runs}: minimal SDL program {m / 1000:.1f} ms, "
       f"varncfg {v / 1000:.1f} ms, ratio {v / m:.2f}")
-server.terminate()
-server.wait()
 PY
