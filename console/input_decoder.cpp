@@ -6,7 +6,11 @@
 //   two Escs, and Alt+Esc rarely reaches a terminal at all.
 // - CSI R and CSI 1 ; m R are F3 (legacy xterm). Nothing here asks for the cursor position,
 //   so they are never read as its report.
-// - ESC [ or ESC O followed by nothing until the timeout is Alt+[ or Alt+Shift+O.
+// - ESC [ or ESC O followed by nothing until the timeout is Alt+[ or Alt+Shift+O. ESC [ then
+//   a byte that no sequence ends with (a lowercase letter, a control byte) is Alt+[ and that
+//   key: tmux sends Alt+[ glued to the key after it.
+// - CSI E and CSI G (keypad 5 as "begin") come only with the terminal's Num Lock off, so they
+//   store what that key stores with Num Lock off, whatever the emulated Num Lock says.
 // - A byte that cannot continue a sequence (a control byte, ESC, DEL, non-ASCII) drops
 //   what was read of it and is then read afresh, so no key after a broken sequence is lost.
 #include "console/input_decoder.hpp"
@@ -75,6 +79,7 @@ constexpr CodeKey kKittyKeys[] = {
     {57404, Keypad5}, {57405, Keypad6}, {57406, Keypad7}, {57407, Keypad8}, {57408, Keypad9},
     {57409, KeypadPoint}, {57410, KeypadSlash}, {57411, KeypadStar}, {57412, KeypadMinus},
     {57413, KeypadPlus}, {57414, KeypadEnter},
+    {57416, KeypadPoint},  // the separator: the keypad's comma under some layouts (German)
     {57417, Keypad4}, {57418, Keypad6}, {57419, Keypad8}, {57420, Keypad2}, {57421, Keypad9},
     {57422, Keypad3}, {57423, Keypad7}, {57424, Keypad1}, {57425, Keypad0},
     {57426, KeypadPoint}, {57427, Keypad5},
@@ -95,9 +100,7 @@ PcKey LetterKey(uint8_t final) {
     case 'B': return Down;
     case 'C': return Right;
     case 'D': return Left;
-    case 'E': return Keypad5;  // keypad 5 with Num Lock off ("begin")
     case 'F': return End;
-    case 'G': return Keypad5;  // the same on the Linux console
     case 'H': return Home;
     case 'P': return F1;
     case 'Q': return F2;
@@ -105,6 +108,16 @@ PcKey LetterKey(uint8_t final) {
     case 'S': return F4;
     default: return None;
   }
+}
+
+// Keypad 5 with Num Lock off ("begin"; G on the Linux console).
+bool IsBegin(uint8_t final) { return final == 'E' || final == 'G'; }
+
+// Final bytes that end a sequence of their own right after ESC [: keys, and the focus (I, O)
+// and mouse (M) reports a terminal sends only when asked.
+bool EndsSequenceAlone(uint8_t final) {
+  return LetterKey(final) != None || IsBegin(final) || final == 'Z' || final == 'I' ||
+         final == 'O' || final == 'M';
 }
 
 // SS3 in application keypad mode.
@@ -178,6 +191,7 @@ void InputDecoder::Ground(uint8_t byte) {
     if (const auto event = KeyEventForCharacter(static_cast<char>(byte))) keys_(*event);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     // A character outside ASCII has no PC key: read past it whole and drop it.
+    droppedNonAscii_ = true;
     utf8Left_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
     state_ = State::Utf8;
   }
@@ -241,6 +255,7 @@ void InputDecoder::Csi(uint8_t byte) {
     state_ = State::Ground;
     if (!malformed_) DispatchCsi(byte);
   } else {
+    if (length_ == 1) Emit(LeftBracket, kAlt);  // Alt+[, then Enter, Esc or the like
     Abandon(byte);
   }
 }
@@ -274,10 +289,6 @@ void InputDecoder::Ss3(uint8_t byte) {
 // Keys out: what a finished sequence means
 // ----------------------------------------------------------------------------------------
 
-// ----------------------------------------------------------------------------------------
-// Keys out: what a finished sequence means
-// ----------------------------------------------------------------------------------------
-
 int InputDecoder::Param(int field, int subfield, int absent) const {
   if (field >= kMaxFields || subfield >= kMaxSubfields) return absent;
   const int value = params_[field][subfield];
@@ -295,6 +306,17 @@ void InputDecoder::EmitIfPressed(PcKey key, int modsField, uint8_t extraMods) {
   Emit(key, ModsFrom(Param(modsField, 0, 1)) | extraMods);
 }
 
+void InputDecoder::EmitNumLockOffKeypad(PcKey key, uint8_t mods) {
+  if (const auto pair = BiosPairFor(KeyEvent{key, mods, {}}, 0)) keys_(KeyEvent{None, 0, *pair});
+}
+
+bool InputDecoder::UngluedAltBracket(uint8_t final) {
+  if (EndsSequenceAlone(final)) return false;
+  Emit(LeftBracket, kAlt);
+  Ground(final);
+  return true;
+}
+
 void InputDecoder::Reply(TerminalReply reply) {
   if (replies_) replies_(reply);
 }
@@ -309,14 +331,26 @@ void InputDecoder::DispatchCsi(uint8_t final) {
     if (intermediate_ == 0 && final == 'c') Reply({Kind::DeviceAttributes, Param(0, 0, 0), 0});
     return;
   }
-  if (marker_ != 0) return;  // secondary attributes, mouse reports: nothing for us
+  if (marker_ == '>') {
+    if (intermediate_ == 0 && final == 'c')
+      Reply({Kind::SecondaryAttributes, Param(1, 0, 0), Param(0, 0, 0)});
+    if (intermediate_ == 0 && final == 'm')
+      Reply({Kind::ModifyKeys, Param(1, 0, 0), Param(0, 0, 0)});
+    return;
+  }
+  if (marker_ != 0) return;  // mouse reports and the like: nothing for us
   if (intermediate_ != 0) return;
+  if (length_ == 1 && UngluedAltBracket(final)) return;
 
   switch (final) {
     case '~': return DispatchTilde();
     case 'u': return DispatchKitty();
     case 'Z': return EmitIfPressed(Tab, 1, kShift);
     default: break;
+  }
+  if (IsBegin(final)) {
+    if (Param(1, 1, 1) != 3) EmitNumLockOffKeypad(Keypad5, ModsFrom(Param(1, 0, 1)));
+    return;
   }
   EmitIfPressed(LetterKey(final), 1);
 }
@@ -344,6 +378,13 @@ void InputDecoder::DispatchKitty() {
   const int base = Param(0, 2);
   const int code = base >= 0 ? base : Param(0);
   if (code < 0) return;
+  if (code == '<' && base < 0) {
+    // No US key types '<' unshifted: it is the 102nd key (the ISO key left of Z), which
+    // European layouts give '<' and '>'.
+    const KeyEvent position{Key102, ModsFrom(Param(1, 0, 1)), {}};
+    if (const auto pair = LayoutPair(position)) return keys_(KeyEvent{None, 0, *pair});
+    return keys_(position);
+  }
   if (code < 0x80) {
     auto event = KeyEventForCharacter(static_cast<char>(code));
     if (!event) return;
@@ -378,6 +419,7 @@ std::optional<BiosPair> InputDecoder::LayoutPair(const KeyEvent& position) const
 void InputDecoder::DispatchSs3(uint8_t final) {
   // Modifiers, where sent, come as ESC O m X or ESC O 1 ; m X.
   const int mods = field_ >= 1 ? Param(1, 0, 1) : Param(0, 0, 1);
+  if (IsBegin(final)) return EmitNumLockOffKeypad(Keypad5, ModsFrom(mods));
   PcKey key = LetterKey(final);
   if (key == None) key = KeypadKey(final);
   if (key != None) Emit(key, ModsFrom(mods));

@@ -20,6 +20,11 @@ struct TerminalReply {
     KeyboardFlags,     // CSI ? flags u: the kitty keyboard protocol is spoken; value = flags
     DeviceAttributes,  // CSI ? ... c: the primary device attributes reply (ends a query round)
     ModeReport,        // CSI ? mode ; value $ y (DECRPM); mode in `mode`
+    // CSI > kind ; version ; ... c: which terminal it is (41 is xterm); kind in `mode`, its
+    // version in `value`.
+    SecondaryAttributes,
+    ModifyKeys,  // CSI > resource ; value m (XTQMODKEYS); the resource (4: modifyOtherKeys) in
+                 // `mode`
   };
   Kind kind;
   int value = 0;
@@ -40,6 +45,9 @@ class InputDecoder {
   void Timeout();
   // Bytes are held waiting for the rest of a sequence.
   bool Pending() const;
+  // Characters outside ASCII have arrived (and were dropped): the keyboard types what a US
+  // one does not, so the terminal is sending another layout's characters.
+  bool DroppedNonAscii() const { return droppedNonAscii_; }
 
  private:
   enum class State : uint8_t { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8 };
@@ -65,6 +73,10 @@ class InputDecoder {
   int Param(int field, int subfield = 0, int absent = -1) const;
   void Emit(PcKey key, uint8_t mods);
   void EmitIfPressed(PcKey key, int modsField, uint8_t extraMods = 0);
+  // A keypad key in the form only Num Lock off gives, whatever the emulated Num Lock says.
+  void EmitNumLockOffKeypad(PcKey key, uint8_t mods);
+  // ESC [ then a final byte no key sequence ends with: Alt+[ glued to the next key (tmux).
+  bool UngluedAltBracket(uint8_t final);
   void Reply(TerminalReply reply);
 
   KeySink keys_;
@@ -80,6 +92,7 @@ class InputDecoder {
   uint8_t intermediate_ = 0;  // a byte 0x20..0x2F before the final byte
   bool malformed_ = false;
   int utf8Left_ = 0;  // continuation bytes still expected
+  bool droppedNonAscii_ = false;
 };
 
 }  // namespace console

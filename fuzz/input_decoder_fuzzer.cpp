@@ -37,9 +37,10 @@ uint64_t Hash(const uint8_t* data, size_t size) {
 }
 
 void CheckKey(const KeyEvent& e) {
-  // A raw pair (another keyboard layout's character) carries a real scan code and no modifiers.
-  if (e.key == PcKey::None) Check(e.raw.scan != 0 && e.raw.ch >= 0x20 && e.mods == 0);
-  Check(static_cast<int>(e.key) <= static_cast<int>(PcKey::CapsLock));
+  // A raw pair (another keyboard layout's character, a keypad key in its Num Lock off form)
+  // carries a real scan code and no modifiers.
+  if (e.key == PcKey::None) Check(e.raw.scan != 0 && e.mods == 0);
+  Check(static_cast<int>(e.key) <= static_cast<int>(PcKey::Key102));
   Check((e.mods & ~(console::kShift | console::kCtrl | console::kAlt)) == 0);
 }
 

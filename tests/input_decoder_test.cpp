@@ -86,7 +86,11 @@ const Case kCases[] = {
     {"linux shifted F3..F10",
      "\x1b[25~\x1b[29~\x1b[34~",
      {key(F3, kShift), key(F6, kShift), key(F10, kShift)}},
-    {"linux keypad 5", "\x1b[G", {key(Keypad5)}},
+    // Keypad 5 as "begin" comes only with Num Lock off: its Num Lock off entries, Shift
+    // giving the digit and Alt nothing, as on the PC.
+    {"keypad 5 with Num Lock off",
+     "\x1b[G\x1b[E\x1bOE\x1b[1;5E\x1b[1;2E\x1b[1;3E",
+     {pair(0, 0x4C), pair(0, 0x4C), pair(0, 0x4C), pair(0, 0x8F), pair('5', 0x4C)}},
     // Application keypad mode.
     {"keypad digits", "\x1bOp\x1bOw\x1bOy", {key(Keypad0), key(Keypad7), key(Keypad9)}},
     {"keypad operators",
@@ -106,6 +110,11 @@ const Case kCases[] = {
     {"lone esc times out", "\x1b", {key(Esc)}},
     {"alt bracket times out", "\x1b[", {key(LeftBracket, kAlt)}},
     {"alt shift O times out", "\x1bO", {key(O, kAlt | kShift)}},
+    // tmux sends Alt+[ and the key after it in one piece.
+    {"alt bracket glued to the next key",
+     "\x1b[x\x1b[\r\x1b[~\x1b[u\x1b]y",
+     {key(LeftBracket, kAlt), key(X), key(LeftBracket, kAlt), key(Enter), key(LeftBracket, kAlt),
+      key(Backquote, kShift), key(LeftBracket, kAlt), key(U), key(RightBracket, kAlt), key(Y)}},
     // Characters the PC does not have.
     {"utf-8 dropped whole",
      "\xc3\xa9"
@@ -140,6 +149,13 @@ const Case kCases[] = {
     {"kitty layout characters",
      "\x1b[121::122u\x1b[121:89:122;2u\x1b[121::122;65u\x1b[246::59u\x1b[121::122;5u",
      {pair('y', 0x2C), pair('Y', 0x2C), pair('Y', 0x2C), pair(0x94, 0x27), key(Z, kCtrl)}},
+    // The ISO key left of Z has no US base key; European layouts give it '<' and '>'.
+    {"kitty 102nd key",
+     "\x1b[60u\x1b[60:62;2u\x1b[60;5u",
+     {pair('<', 0x56), pair('>', 0x56), key(Key102, kCtrl)}},
+    {"kitty keypad separator is the keypad's point key",
+     "\x1b[57416;129u\x1b[57416;133u",
+     {key(KeypadPoint), key(KeypadPoint, kCtrl)}},
     {"kitty shifted key and text ignored", "\x1b[97:65;2;65u", {key(A, kShift)}},
     {"kitty lock bits ignored", "\x1b[97;65u\x1b[97;130u", {key(A), key(A, kShift)}},
     {"kitty functional",
@@ -213,6 +229,10 @@ TEST(InputDecoder, TerminalRepliesNeverBecomeKeys) {
       {"\x1b[?0u", Kind::KeyboardFlags, 0, 0},
       {"\x1b[?62;22c", Kind::DeviceAttributes, 62, 0},
       {"\x1b[?2026;2$y", Kind::ModeReport, 2, 2026},
+      {"\x1b[?1035;1$y", Kind::ModeReport, 1, 1035},
+      {"\x1b[>41;379;0c", Kind::SecondaryAttributes, 379, 41},
+      {"\x1b[>1;4000;26c", Kind::SecondaryAttributes, 4000, 1},
+      {"\x1b[>4;2m", Kind::ModifyKeys, 2, 4},
   };
   for (const Reply& r : replies) {
     const Decoded d = Decode("a"s + r.bytes + "b", 2);
@@ -222,7 +242,16 @@ TEST(InputDecoder, TerminalRepliesNeverBecomeKeys) {
     EXPECT_EQ(d.replies[0].value, r.value) << r.bytes + 1;
     EXPECT_EQ(d.replies[0].mode, r.mode) << r.bytes + 1;
   }
-  EXPECT_TRUE(Decode("\x1b[>1;10;0c").replies.empty());  // secondary attributes: ignored
+}
+
+TEST(InputDecoder, TellsWhenCharactersOutsideAsciiWereDropped) {
+  for (const auto& [bytes, dropped] :
+       {std::pair{"az\x1b[24~\x1b[121::122u", false}, std::pair{"a\xc3\xb6", true},
+        std::pair{"\x1b\xc3\xa9", true}}) {
+    InputDecoder decoder([](KeyEvent) {}, nullptr);
+    decoder.Add(bytes);
+    EXPECT_EQ(decoder.DroppedNonAscii(), dropped) << bytes;
+  }
 }
 
 std::string Stored(const std::string& bytes, uint8_t shiftState) {
@@ -248,7 +277,9 @@ TEST(InputDecoder, TerminalKeysReachThePcEntries) {
       {"\x1bOo", 0, "E0:2F"},           {"`", 0, "29:60"},
       {"\x1b[57359u", 0, "--"},         {"\033a", 0, "1E:00"},
       {"\x1b[1;5P", 0, "5E:00"},        {"\x1b[3;5~", 0, "93:E0"},
-      {"\x1b[27;5;49~", 0, "--"},  // Ctrl+1 stores nothing
+      {"\x1b[27;5;49~", 0, "--"},        // Ctrl+1 stores nothing
+      {"\x1b[E", kNumLockBit, "4C:00"},  // the terminal's Num Lock is off: no digit
+      {"\x1b[60u", 0, "56:3C"},
   };
   for (const Row& r : rows) EXPECT_EQ(Stored(r.bytes, r.shiftState), r.entry) << r.bytes + 1;
 }
@@ -264,9 +295,9 @@ TEST(InputDecoder, ReplaysTheFuzzCorpus) {
     for (const size_t chunk : {size_t{0}, size_t{1}, size_t{7}}) {
       for (const KeyEvent& e : Decode(bytes, chunk).keys) {
         if (e.key == None) {
-          EXPECT_TRUE(e.raw.scan != 0 && e.raw.ch >= 0x20 && e.mods == 0) << entry.path();
+          EXPECT_TRUE(e.raw.scan != 0 && e.mods == 0) << entry.path();
         }
-        EXPECT_LE(static_cast<int>(e.key), static_cast<int>(CapsLock)) << entry.path();
+        EXPECT_LE(static_cast<int>(e.key), static_cast<int>(Key102)) << entry.path();
         EXPECT_EQ(e.mods & ~(kShift | kCtrl | kAlt), 0) << entry.path();
       }
     }
