@@ -100,7 +100,7 @@ TEST(TerminalBackend, EachAnswerOfTheWaitAndTheReadEitherGoesOnOrHangsUp) {
     system.steps.push_back(row.step);
     system.writeErrno = row.writeErrno;
     TerminalModes modes(kTerminal, kTerminal, system);
-    TerminalBackend backend(kTerminal, kTerminal, modes, system);
+    TerminalBackend backend(kTerminal, kTerminal, modes, {}, system);
     Screen screen;
     KeyQueue keys;
     bool hungUp = false;
@@ -121,25 +121,67 @@ TEST(TerminalBackend, EachAnswerOfTheWaitAndTheReadEitherGoesOnOrHangsUp) {
   }
 }
 
-TEST(TerminalBackend, TheStartUpQueryReadsTheAnswersAndKeepsKeysTypedMeanwhile) {
+TEST(TerminalBackend, AsksWithoutWaitingAndActsOnTheAnswersAsTheyCome) {
   FakeTerminal system;
-  // A key typed before the answers, then the answers split across reads.
-  system.steps.push_back({0, POLLIN, "x\x1b[?1", 0});
-  system.steps.push_back({0, POLLIN, "u\x1b[?2026;2$y\x1b[?62;22c", 0});
   TerminalModes modes(kTerminal, kTerminal, system);
-  TerminalBackend backend(kTerminal, kTerminal, modes, system);
+  TerminalBackend backend(kTerminal, kTerminal, modes, {"xterm-256color", ""}, system);
+  // The questions go out, and nothing waits for their answers (an unscripted wait would fail).
+  backend.Start();
+  EXPECT_EQ(system.written, "\x1b[?u\x1b[?2026$p\x1b[?1035$p\x1b[?1036$p\x1b[>c\x1b[c");
+  system.written.clear();
 
-  const TerminalBackend::Answers answers = backend.QueryTerminal();
-  EXPECT_TRUE(answers.kittyKeyboard);
-  EXPECT_TRUE(answers.synchronizedOutput);
-  EXPECT_EQ(system.written, "\x1b[?u\x1b[?2026$p\x1b[c");
-  EXPECT_TRUE(system.steps.empty()) << "the query stops at the device attributes";
+  // The first frame at once, in the colours TERM allows; a key typed before the answers, and
+  // kitty's answers split across reads.
+  system.steps.push_back({0, POLLIN, "x\x1b[?1", 0});
+  system.steps.push_back(
+      {0, POLLIN, "u\x1b[?2026;2$y\x1b[?1035;0$y\x1b[?1036;0$y\x1b[>1;4000;26c", 0});
+  system.steps.push_back({0, POLLIN, "\x1b[?62;c", 0});
+  Screen screen;
+  KeyQueue keys;
+  for (int i = 0; i < 3; ++i) backend.Wait(screen, keys);
+  EXPECT_NE(system.written.find("38;5;"), std::string::npos) << "256 colours before the answers";
+  EXPECT_TRUE(backend.Answers().complete);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_TRUE(keys.front() == *KeyEventForCharacter('x'));
+  // The kitty protocol, and none of xterm's key modes, which it supersedes.
+  EXPECT_NE(system.written.find("\x1b[>13u"), std::string::npos) << system.written;
+  EXPECT_EQ(system.written.find("\x1b[>4;2m"), std::string::npos) << system.written;
+  EXPECT_EQ(system.written.find("\x1b[?103"), std::string::npos) << system.written;
 
+  // The next frame is drawn again in full, in the VGA's own colours, as one synchronized update.
+  system.written.clear();
+  system.steps.push_back({0, POLLIN, "y", 0});
+  backend.Wait(screen, keys);
+  EXPECT_EQ(system.written.rfind("\x1b[?2026h", 0), 0u) << system.written;
+  EXPECT_NE(system.written.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(system.written.find("48;2;0;0;0"), std::string::npos);
+  EXPECT_EQ(system.written.find("38;5;"), std::string::npos);
+}
+
+// xterm as it starts: Num Lock turns the keypad into digits, Alt sends 8-bit characters and
+// modifyOtherKeys is 0. Each is changed, and leaving puts back what xterm said it had.
+TEST(TerminalBackend, XtermKeyModesArePutBackAsTheTerminalHadThem) {
+  FakeTerminal system;
+  TerminalModes modes(kTerminal, kTerminal, system);
+  TerminalBackend backend(kTerminal, kTerminal, modes, {"xterm", ""}, system);
+  backend.Start();
+  system.written.clear();
+  system.steps.push_back(
+      {0, POLLIN, "\x1b[?2026;0$y\x1b[?1035;1$y\x1b[?1036;2$y\x1b[>41;379;0c\x1b[?64;1;2c", 0});
+  system.steps.push_back({0, POLLIN, "\x1b[>4;0m", 0});
   Screen screen;
   KeyQueue keys;
   backend.Wait(screen, keys);
-  ASSERT_EQ(keys.size(), 1u);
-  EXPECT_TRUE(keys.front() == *KeyEventForCharacter('x'));
+  backend.Wait(screen, keys);
+  // XTQMODKEYS asked before modifyOtherKeys is set, so that its answer tells what it was.
+  EXPECT_NE(system.written.find("\x1b[?4m\x1b[?1035l\x1b[?1036h\x1b[>4;2m"), std::string::npos)
+      << system.written;
+  // xterm shows 24-bit colour: the second frame is a full one in the VGA's RGB.
+  EXPECT_NE(system.written.find("48;2;0;0;0"), std::string::npos);
+  system.written.clear();
+  modes.Leave();
+  EXPECT_EQ(system.written, "\x1b[>4;0m\x1b[?1036l\x1b[?1035h");
+  EXPECT_TRUE(keys.empty());
 }
 
 }  // namespace

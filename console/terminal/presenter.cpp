@@ -22,20 +22,54 @@ std::string Csi(int n, char final) {
   return out;
 }
 
-void AppendColour(std::string& out, int pcColour, bool background, bool trueColour) {
-  if (trueColour) {
-    const uint32_t rgb = VgaColour(pcColour);
-    out += background ? "48;2;" : "38;2;";
-    AppendNumber(out, static_cast<int>((rgb >> 16) & 0xFF));
-    out += ';';
-    AppendNumber(out, static_cast<int>((rgb >> 8) & 0xFF));
-    out += ';';
-    AppendNumber(out, static_cast<int>(rgb & 0xFF));
-    return;
+void AppendColour(std::string& out, int pcColour, bool background, ColourMode colours) {
+  switch (colours) {
+    case ColourMode::Rgb: {
+      const uint32_t rgb = VgaColour(pcColour);
+      out += background ? "48;2;" : "38;2;";
+      AppendNumber(out, static_cast<int>((rgb >> 16) & 0xFF));
+      out += ';';
+      AppendNumber(out, static_cast<int>((rgb >> 8) & 0xFF));
+      out += ';';
+      AppendNumber(out, static_cast<int>(rgb & 0xFF));
+      return;
+    }
+    case ColourMode::Cube256:
+      out += background ? "48;5;" : "38;5;";
+      AppendNumber(out, Cube256Colour(pcColour));
+      return;
+    case ColourMode::Linux16:
+      // The console makes 90..97 bold and keeps it bold under a later 30..37: the intensity
+      // goes with every foreground, before the colour.
+      if (!background) out += pcColour >= 8 ? "1;" : "22;";
+      AppendNumber(out, (background ? 40 : 30) + AnsiColour(pcColour));
+      return;
+    case ColourMode::Ansi16:
+      // Bright colours are the terminal's bright palette entries, never bold.
+      AppendNumber(out, (background ? 40 : (pcColour >= 8 ? 90 : 30)) + AnsiColour(pcColour));
+      return;
   }
-  // Bright colours are the terminal's bright palette entries, never bold.
-  const int base = background ? 40 : (pcColour >= 8 ? 90 : 30);
-  AppendNumber(out, base + AnsiColour(pcColour));
+}
+
+// Squared distance between two 0xRRGGBB colours.
+int Distance(uint32_t a, uint32_t b) {
+  int sum = 0;
+  for (const int shift : {16, 8, 0}) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    sum += d * d;
+  }
+  return sum;
+}
+
+// Entry 16..255 of the xterm 256-colour palette: a 6x6x6 cube, then 24 greys.
+uint32_t Palette256(int index) {
+  if (index >= 232) {
+    const auto grey = static_cast<uint32_t>(8 + 10 * (index - 232));
+    return grey << 16 | grey << 8 | grey;
+  }
+  constexpr uint32_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+  const int cube = index - 16;
+  return kLevels[cube / 36] << 16 | kLevels[cube / 6 % 6] << 8 | kLevels[cube % 6];
 }
 
 size_t Index(int row, int column) {
@@ -46,11 +80,26 @@ size_t Index(int row, int column) {
 
 int AnsiColour(int pcColour) { return kPcToAnsi[static_cast<size_t>(pcColour & 7)]; }
 
-std::string AttributeParameters(uint8_t attribute, bool trueColour) {
+int Cube256Colour(int pcColour) {
+  static const std::array<int, 16> nearest = [] {
+    std::array<int, 16> table{};
+    for (int pc = 0; pc < 16; ++pc) {
+      int best = 16;
+      for (int index = 17; index < 256; ++index)
+        if (Distance(Palette256(index), VgaColour(pc)) < Distance(Palette256(best), VgaColour(pc)))
+          best = index;
+      table[static_cast<size_t>(pc)] = best;
+    }
+    return table;
+  }();
+  return nearest[static_cast<size_t>(pcColour & 15)];
+}
+
+std::string AttributeParameters(uint8_t attribute, ColourMode colours) {
   std::string out;
-  AppendColour(out, Foreground(attribute), false, trueColour);
+  AppendColour(out, Foreground(attribute), false, colours);
   out += ';';
-  AppendColour(out, Background(attribute), true, trueColour);
+  AppendColour(out, Background(attribute), true, colours);
   return out;
 }
 
@@ -60,7 +109,14 @@ void Presenter::SetSize(int columns, int rows) {
   if (columns == columns_ && rows == rows_) return;
   columns_ = columns;
   rows_ = rows;
+  top_ = std::max(0, (rows - kRows) / 2);
+  left_ = std::max(0, (columns - kColumns) / 2);
   Invalidate();
+}
+
+void Presenter::SetCapabilities(TerminalCapabilities capabilities) {
+  if (capabilities.colours != capabilities_.colours) Invalidate();
+  capabilities_ = capabilities;
 }
 
 void Presenter::Invalidate() {
@@ -74,22 +130,25 @@ void Presenter::SetPen(std::string& out, uint8_t attribute) {
   out += vt::kCsi;
   const bool fg = !pen_ || Foreground(*pen_) != Foreground(attribute);
   const bool bg = !pen_ || Background(*pen_) != Background(attribute);
-  if (fg) AppendColour(out, Foreground(attribute), false, capabilities_.trueColour);
+  if (fg) AppendColour(out, Foreground(attribute), false, capabilities_.colours);
   if (fg && bg) out += ';';
-  if (bg) AppendColour(out, Background(attribute), true, capabilities_.trueColour);
+  if (bg) AppendColour(out, Background(attribute), true, capabilities_.colours);
   out += 'm';
   pen_ = attribute;
 }
 
-// The shortest of the moves that are safe from where the cursor is known to be.
+// The shortest of the moves that are safe from where the cursor is known to be. Rows and
+// columns are the screen's; the terminal's are offset by the margin.
 void Presenter::MoveTo(std::string& out, int row, int column) {
   if (cursorRow_ == row && cursorColumn_ == column) return;
 
+  const int terminalRow = row + top_;
+  const int terminalColumn = column + left_;
   std::string best(vt::kCsi);
-  if (row != 1 || column != 1) AppendNumber(best, row);
-  if (column != 1) {
+  if (terminalRow != 1 || terminalColumn != 1) AppendNumber(best, terminalRow);
+  if (terminalColumn != 1) {
     best += ';';
-    AppendNumber(best, column);
+    AppendNumber(best, terminalColumn);
   }
   best += 'H';
   auto consider = [&best](std::string candidate) {
@@ -97,7 +156,7 @@ void Presenter::MoveTo(std::string& out, int row, int column) {
   };
 
   if (cursorRow_ == row) {
-    consider(column == 1 ? std::string("\r") : Csi(column, 'G'));
+    consider(terminalColumn == 1 ? std::string("\r") : Csi(terminalColumn, 'G'));
     if (cursorColumn_ != 0 && column > cursorColumn_) {
       const int gap = column - cursorColumn_;
       consider(gap == 1 ? std::string(vt::kCsi) + 'C' : Csi(gap, 'C'));
@@ -116,7 +175,7 @@ void Presenter::MoveTo(std::string& out, int row, int column) {
       const int back = cursorColumn_ - column;
       consider(back == 1 ? std::string("\b") : Csi(back, 'D'));
     }
-  } else if (cursorRow_ != 0 && row == cursorRow_ + 1 && column == 1) {
+  } else if (cursorRow_ != 0 && row == cursorRow_ + 1 && terminalColumn == 1) {
     consider("\r\n");
   }
   out += best;
@@ -133,11 +192,17 @@ void Presenter::PutCell(std::string& out, int row, int column, const Cell& cell)
   cursorColumn_ = column == kColumns ? 0 : column + 1;
 }
 
+// Everything erased in black, as a monitor shows what is beyond the picture, then the screen's
+// cells drawn over it. Erasing fills with the pen's background, as terminals do (bce).
 void Presenter::FullRedraw(std::string& out) {
-  out += vt::kClearAll;
+  out += vt::kResetAttributes;
   pen_.reset();
-  cursorRow_ = 1;
-  cursorColumn_ = 1;
+  SetPen(out, MakeAttribute(0, 0));
+  out += vt::kCursorHome;
+  out += vt::kEraseAll;
+  // At the terminal's top left: the screen's too, unless a margin is there (then unknown).
+  cursorRow_ = top_ == 0 ? 1 : 0;
+  cursorColumn_ = left_ == 0 ? 1 : 0;
 }
 
 std::string Presenter::TooSmallMessage() {
@@ -145,8 +210,9 @@ std::string Presenter::TooSmallMessage() {
   const std::string lines[] = {
       "This program needs a terminal of at least " + std::to_string(kColumns) + "x" +
           std::to_string(kRows) + ";",
-      "this one is " + std::to_string(columns_) + "x" + std::to_string(rows_) + ".",
-      "Enlarge it to carry on.",
+      "this one is " + std::to_string(columns_) + "x" + std::to_string(rows_) +
+          ", and keys are ignored until it is larger.",
+      "Enlarge the window, start xterm -geometry 80x25, or in tmux: set status off.",
   };
   int row = 1;
   for (const std::string& line : lines) {

@@ -11,22 +11,36 @@
 
 namespace console {
 
+// How PC colours are asked of the terminal.
+enum class ColourMode : uint8_t {
+  Ansi16,   // the terminal's 16 palette colours, bright ones as 90..97, never bold
+  Linux16,  // the Linux console: a bright foreground is bold (1), the others normal (22)
+  Cube256,  // the nearest entries of the 256-colour palette's cube and grey ramp
+  Rgb,      // the VGA's own colours, 24-bit
+};
+
 struct TerminalCapabilities {
-  bool trueColour = false;          // COLORTERM=truecolor or 24bit: exact VGA colours
+  ColourMode colours = ColourMode::Ansi16;
   bool synchronizedOutput = false;  // the terminal answered DECRQM 2026 with 1 or 2
 };
 
 // The ANSI colour number (0..7) of a PC colour's low three bits: PC blue 1 is ANSI 4.
 int AnsiColour(int pcColour);
+// The entry of the 256-colour palette (16..255, the ones no theme changes) nearest to a PC
+// colour's VGA RGB.
+int Cube256Colour(int pcColour);
 // The SGR parameters that select a PC attribute, e.g. "34;47" or "38;2;...;48;2;...".
-std::string AttributeParameters(uint8_t attribute, bool trueColour);
+std::string AttributeParameters(uint8_t attribute, ColourMode colours);
 
 class Presenter {
  public:
   explicit Presenter(TerminalCapabilities capabilities = {});
 
-  // The terminal's size in columns and rows; a change redraws everything.
+  // The terminal's size in columns and rows; a change redraws everything. A larger terminal
+  // shows the 80x25 screen in its middle, on black.
   void SetSize(int columns, int rows);
+  // Other colours redraw everything; synchronized output wraps the frames from now on.
+  void SetCapabilities(TerminalCapabilities capabilities);
   // What the terminal shows is unknown (resumed after a stop, say): redraw everything.
   void Invalidate();
   // A frame would send something even if the screen did not change.
@@ -47,6 +61,8 @@ class Presenter {
   TerminalCapabilities capabilities_;
   int columns_ = kColumns;
   int rows_ = kRows;
+  int top_ = 0;                // rows above the screen in a taller terminal
+  int left_ = 0;               // columns left of it in a wider one
   bool valid_ = false;         // shown_ is what the terminal shows
   bool messageShown_ = false;  // the too-small message is on display
   std::array<Cell, kRows * kColumns> shown_{};

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <string>
+#include <utility>
 
 #include "console/terminal/signals.hpp"
-#include "console/terminal/tty.hpp"
 #include "console/terminal/vt.hpp"
 
 namespace console {
@@ -16,18 +17,26 @@ using std::chrono::milliseconds;
 // The tester steps millions of times a second; frames and input checks are paced by time.
 constexpr auto kFrameInterval = milliseconds(16);
 constexpr auto kInputCheckInterval = milliseconds(1);
-constexpr auto kQueryTimeout = milliseconds(200);
 
-// Kitty keyboard flags, the current ones, synchronized output, then primary device
-// attributes, which every terminal answers and so ends the round.
+// Kitty keyboard flags, synchronized output, xterm's two key modes, which terminal it is,
+// then primary device attributes, which every terminal answers and so ends the round.
 std::string QueryBytes() {
   std::string query(vt::kQueryKittyFlags);
   query += vt::kQuerySynchronizedOutput;
+  query += vt::kQueryNumLockKeypad;
+  query += vt::kQueryAltSendsEscape;
+  query += vt::kQuerySecondaryAttributes;
   query += vt::kQueryDeviceAttributes;
   return query;
 }
 
-// Decoded keys go to the program's queue while it is at hand, else into our own.
+// XTWINOPS: resize the text area to rows x columns.
+std::string ResizeBytes(TerminalSize size) {
+  return std::string(vt::kCsi) + "8;" + std::to_string(size.rows) + ';' +
+         std::to_string(size.columns) + 't';
+}
+
+// Decoded keys go to the program's queue while it is at hand.
 class SinkScope {
  public:
   SinkScope(KeyQueue*& sink, KeyQueue& keys) : sink_(sink), previous_(sink) { sink = &keys; }
@@ -49,54 +58,101 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point deadline,
 
 }  // namespace
 
-TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes, System& system)
+TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes,
+                                 TerminalEnvironment environment, System& system)
     : in_(inFd),
       out_(outFd),
       modes_(modes),
+      environment_(std::move(environment)),
       system_(system),
-      decoder_([this](KeyEvent key) { sink_->push_back(key); },
-               [this](TerminalReply reply) {
-                 if (!inQuery_) return;
-                 if (reply.kind == TerminalReply::Kind::KeyboardFlags)
-                   answers_.kittyKeyboard = true;
-                 if (reply.kind == TerminalReply::Kind::ModeReport && reply.mode == 2026)
-                   answers_.synchronizedOutput = reply.value == 1 || reply.value == 2;
-                 if (reply.kind == TerminalReply::Kind::DeviceAttributes)
-                   deviceAttributesSeen_ = true;
-               }) {
+      presenter_(ChooseCapabilities(environment_, answers_)),
+      decoder_(
+          [this](KeyEvent key) {
+            // While the screen cannot be shown a key would act unseen: it is dropped.
+            if (sink_ != nullptr && !presenter_.TooSmall()) sink_->push_back(key);
+          },
+          [this](TerminalReply reply) { OnReply(reply); }) {
   UpdateSize();
   // The program's first steps draw its first screen; showing the blank one before it would
   // only flash.
   lastFrame_ = Clock::now();
 }
 
-TerminalBackend::Answers TerminalBackend::QueryTerminal() {
-  if (!WriteAll(system_, out_, QueryBytes())) return answers_;
-  inQuery_ = true;
-  const auto deadline = Clock::now() + kQueryTimeout;
-  for (auto now = Clock::now(); !deviceAttributesSeen_ && now < deadline; now = Clock::now()) {
-    pollfd p{in_, POLLIN, 0};
-    const int ready = system_.Poll(&p, 1, MillisecondsLeft(deadline, now));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) break;
-    char buffer[512];
-    const ssize_t n = system_.Read(in_, buffer, sizeof buffer);
-    if (n <= 0) break;
-    decoder_.Add(std::string_view(buffer, static_cast<size_t>(n)));
-    lastByte_ = Clock::now();
-  }
-  inQuery_ = false;
-  return answers_;
+void TerminalBackend::Start() {
+  asked_ = WriteAll(system_, out_, QueryBytes());
+  AskForFullSize();
 }
 
-void TerminalBackend::SetCapabilities(TerminalCapabilities capabilities) {
-  presenter_ = Presenter(capabilities);
-  UpdateSize();
-  presentedVersion_ = UINT64_MAX;
+void TerminalBackend::OnReply(const TerminalReply& reply) {
+  using Kind = TerminalReply::Kind;
+  if (reply.kind == Kind::ModifyKeys && reply.mode == 4 && modifyOtherKeys_) {
+    modes_.SetUndo(*modifyOtherKeys_, ModifyOtherKeysUndo(reply.value));
+    modifyOtherKeys_.reset();
+    return;
+  }
+  // Only the start-up round is ours; whatever comes after it is nobody's question.
+  if (!asked_ || answers_.complete) return;
+  switch (reply.kind) {
+    case Kind::KeyboardFlags: answers_.kittyFlags = reply.value; break;
+    case Kind::ModeReport:
+      if (reply.mode == 2026) answers_.synchronizedOutput = reply.value;
+      if (reply.mode == 1035) answers_.numLockKeypad = reply.value;
+      if (reply.mode == 1036) answers_.altSendsEscape = reply.value;
+      break;
+    case Kind::SecondaryAttributes:
+      answers_.terminalKind = reply.mode;
+      answers_.terminalVersion = reply.value;
+      break;
+    case Kind::DeviceAttributes:
+      answers_.complete = true;
+      ActOnAnswers();
+      break;
+    case Kind::ModifyKeys: break;
+  }
+}
+
+// The round is complete: the keyboard modes it calls for, and the colours and frames.
+void TerminalBackend::ActOnAnswers() {
+  // Kitty keyboard flags live per screen: pushed on the alternate one, popped before leaving
+  // it (the undo stack does that in reverse order).
+  if (answers_.kittyFlags) (void)modes_.Enter(vt::kKittyPush, vt::kKittyPop);
+  // Asked before modifyOtherKeys is set, so that the answer tells what it was.
+  if (AsksModifyOtherKeys(answers_)) (void)WriteAll(system_, out_, vt::kQueryModifyOtherKeys);
+  for (const ModeChange& change : KeyModes(environment_, answers_)) {
+    (void)modes_.Enter(change.on, change.off);
+    if (change.on == vt::kModifyOtherKeysOn && AsksModifyOtherKeys(answers_))
+      modifyOtherKeys_ = modes_.LastEntered();
+  }
+  presenter_.SetCapabilities(ChooseCapabilities(environment_, answers_));
 }
 
 void TerminalBackend::UpdateSize() {
-  if (auto size = QueryTerminalSize(out_)) presenter_.SetSize(size->columns, size->rows);
+  const auto size = QueryTerminalSize(out_);
+  if (!size) return;
+  presenter_.SetSize(size->columns, size->rows);
+  // The old size goes back on leaving only while the terminal still has the one we asked
+  // for: a size the user chose afterwards stays.
+  if (sizeRequest_) {
+    const bool asked =
+        size->columns == sizeRequest_->asked.columns && size->rows == sizeRequest_->asked.rows;
+    modes_.SetUndo(sizeRequest_->restore, asked ? ResizeBytes(sizeRequest_->before) : "");
+  }
+}
+
+// Most terminals open at 80x24. xterm, among others, takes a request to resize where window
+// operations are allowed; the others ignore it, and the size message says what to do.
+void TerminalBackend::AskForFullSize() {
+  if (IsLinuxConsole(environment_)) return;  // its size is the video mode's
+  const auto size = QueryTerminalSize(out_);
+  if (!size || (size->columns >= kColumns && size->rows >= kRows)) return;
+  const TerminalSize asked{std::max(size->columns, kColumns), std::max(size->rows, kRows)};
+  if (!WriteAll(system_, out_, ResizeBytes(asked))) return;
+  if (!sizeRequest_) {
+    (void)modes_.Enter("", "");
+    sizeRequest_ = SizeRequest{*size, asked, modes_.LastEntered()};
+  }
+  sizeRequest_->before = *size;
+  sizeRequest_->asked = asked;
 }
 
 void TerminalBackend::HangUp() { throw ProgramEnd{128 + SIGHUP, SIGHUP}; }
@@ -107,8 +163,12 @@ void TerminalBackend::ActOnSignals() {
   if (TakeSuspendRequest()) {
     modes_.Leave();
     StopForJobControl();
+    // Killed while stopped (a shell's `kill %1` sends SIGTERM, then SIGCONT): end at once,
+    // without taking the terminal back from the shell, which would stop us again.
+    if (const int sig = TerminatingSignal()) throw ProgramEnd{128 + sig, sig};
     modes_.Resume();
     (void)TakeContinued();
+    AskForFullSize();
     UpdateSize();
     presenter_.Invalidate();
   }
@@ -124,17 +184,15 @@ void TerminalBackend::ActOnSignals() {
   }
 }
 
-void TerminalBackend::TakeEarlyKeys(KeyQueue& keys) {
-  keys.insert(keys.end(), early_.begin(), early_.end());
-  early_.clear();
-}
-
 void TerminalBackend::Present(const Screen& screen, Clock::time_point now) {
   if (screen.Version() == presentedVersion_ && !presenter_.Dirty()) return;
   const std::string frame = presenter_.Frame(screen);
   presentedVersion_ = screen.Version();
   lastFrame_ = now;
-  if (!frame.empty() && !WriteAll(system_, out_, frame)) HangUp();
+  if (frame.empty() || WriteAll(system_, out_, frame)) return;
+  // A frame cut short may have begun synchronized output: leaving ends it.
+  if (frame.starts_with(vt::kSyncBegin)) (void)modes_.Enter("", vt::kSyncEnd);
+  HangUp();
 }
 
 void TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now) {
@@ -169,7 +227,6 @@ void TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now) {
 
 void TerminalBackend::Step(const Screen& screen, KeyQueue& keys) {
   if (SignalArrived()) ActOnSignals();
-  if (!early_.empty()) TakeEarlyKeys(keys);
   const auto now = Clock::now();
   if (now - lastInputCheck_ >= kInputCheckInterval) {
     lastInputCheck_ = now;
@@ -181,10 +238,6 @@ void TerminalBackend::Step(const Screen& screen, KeyQueue& keys) {
 
 void TerminalBackend::Wait(const Screen& screen, KeyQueue& keys) {
   if (SignalArrived()) ActOnSignals();
-  if (!early_.empty()) {
-    TakeEarlyKeys(keys);
-    return;
-  }
   const auto now = Clock::now();
   Present(screen, now);
   {

@@ -4,53 +4,68 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "console/input_decoder.hpp"
 #include "console/run.hpp"
 #include "console/system.hpp"
+#include "console/terminal/capabilities.hpp"
 #include "console/terminal/presenter.hpp"
 #include "console/terminal/terminal_modes.hpp"
+#include "console/terminal/tty.hpp"
 
 namespace console {
 
 class TerminalBackend final : public Backend {
  public:
-  TerminalBackend(int inFd, int outFd, TerminalModes& modes, System& system = RealSystem());
+  TerminalBackend(int inFd, int outFd, TerminalModes& modes, TerminalEnvironment environment = {},
+                  System& system = RealSystem());
 
-  // Asks what the terminal speaks (kitty keyboard flags, synchronized output), waiting at
-  // most about 200 ms for answers. Keys typed meanwhile are kept for the program.
-  struct Answers {
-    bool kittyKeyboard = false;
-    bool synchronizedOutput = false;
-  };
-  Answers QueryTerminal();
-  void SetCapabilities(TerminalCapabilities capabilities);
+  // Asks what the terminal speaks (kitty keyboard flags, synchronized output, xterm's key
+  // modes, which terminal it is) without waiting for the answers: they are acted on as they
+  // come, and until then keys are read in the legacy encodings. A terminal smaller than 80x25
+  // is asked to become that large.
+  void Start();
 
   void Step(const Screen& screen, KeyQueue& keys) override;
   void Wait(const Screen& screen, KeyQueue& keys) override;
 
+  const TerminalAnswers& Answers() const { return answers_; }
+  // Characters outside ASCII came from the keyboard (and had no PC key).
+  bool DroppedNonAscii() const { return decoder_.DroppedNonAscii(); }
+
  private:
   using Clock = std::chrono::steady_clock;
 
+  void OnReply(const TerminalReply& reply);
+  void ActOnAnswers();
   void ActOnSignals();
   void UpdateSize();
+  void AskForFullSize();
   void Present(const Screen& screen, Clock::time_point now);
   // Reads what the terminal has sent, waiting at most `timeoutMs` (-1: until something comes).
   void ReadInput(int timeoutMs, Clock::time_point now);
-  void TakeEarlyKeys(KeyQueue& keys);
   [[noreturn]] void HangUp();
 
   int in_;
   int out_;
   TerminalModes& modes_;
+  TerminalEnvironment environment_;
+  TerminalAnswers answers_;
   System& system_;
   Presenter presenter_;
   InputDecoder decoder_;
-  KeyQueue early_;            // keys that came before the program's queue was at hand
-  KeyQueue* sink_ = &early_;  // where decoded keys go
-  bool inQuery_ = false;
-  bool deviceAttributesSeen_ = false;
-  Answers answers_;
+  KeyQueue* sink_ = nullptr;  // where decoded keys go: the program's queue while it is at hand
+  bool asked_ = false;        // the start-up questions went out
+  std::optional<TerminalModes::ModeId> modifyOtherKeys_;  // its undo waits for XTQMODKEYS
+  // The size the terminal had before we asked for 80x25, the size asked for, and the mode
+  // whose undo gives the old size back while the terminal still has the one asked for.
+  struct SizeRequest {
+    TerminalSize before;
+    TerminalSize asked;
+    TerminalModes::ModeId restore = 0;
+  };
+  std::optional<SizeRequest> sizeRequest_;
   uint64_t presentedVersion_ = UINT64_MAX;
   Clock::time_point lastFrame_{};
   Clock::time_point lastInputCheck_{};

@@ -44,6 +44,12 @@ bool TerminalModes::Enter(std::string_view on, std::string_view off) {
   return WriteAll(system_, out_, on);
 }
 
+void TerminalModes::SetUndo(ModeId mode, std::string_view off) {
+  if (mode >= modes_.size()) return;
+  modes_[mode].off = off;
+  Publish();
+}
+
 void TerminalModes::Leave() {
   if (!active_) return;
   emergencyArmed = 0;

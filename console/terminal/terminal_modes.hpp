@@ -25,6 +25,10 @@ class TerminalModes {
   bool EnterRaw();
   // Sends `on` now and `off` when leaving. False when the terminal takes no output.
   bool Enter(std::string_view on, std::string_view off);
+  // The mode entered last, and a new way of leaving it: the terminal told later what it had.
+  using ModeId = size_t;
+  ModeId LastEntered() const { return modes_.size() - 1; }
+  void SetUndo(ModeId mode, std::string_view off);
   // Everything undone, last first: the terminal is as it was before.
   void Leave();
   // After Leave: the terminal's settings taken afresh and every mode entered again (a

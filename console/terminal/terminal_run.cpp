@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -21,12 +23,32 @@ namespace {
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 
-bool TrueColourAnnounced() {
-  const char* colourTerm = std::getenv("COLORTERM");
-  if (colourTerm == nullptr) return false;
-  const std::string_view value(colourTerm);
-  return value == "truecolor" || value == "24bit";
+TerminalEnvironment EnvironmentOfProcess() {
+  TerminalEnvironment environment;
+  if (const char* term = std::getenv("TERM")) environment.term = term;
+  if (const char* colourTerm = std::getenv("COLORTERM")) environment.colourTerm = colourTerm;
+  return environment;
 }
+
+// The first keyboard layout the system was set up with (console-setup's file, which Debian's
+// installer writes), or empty where unknown or where it is not this user's keyboard (a login
+// from elsewhere).
+std::string SystemKeyboardLayout() {
+  if (std::getenv("SSH_CONNECTION") != nullptr) return {};
+  std::ifstream in("/etc/default/keyboard");
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("XKBLAYOUT=")) continue;
+    std::string value = line.substr(std::string_view("XKBLAYOUT=").size());
+    std::erase(value, '"');
+    return value.substr(0, value.find(','));
+  }
+  return {};
+}
+
+// What the user should hear once the terminal is restored.
+struct Notices {
+  bool keyPositionsUnknown = false;
+};
 
 int Refuse(const TerminalProgram& program, const char* why) {
   std::fprintf(stderr, "%s: %s\n", program.command, why);
@@ -51,7 +73,7 @@ class SignalHandlerScope {
 
 // The program on the alternate screen in raw mode; the modes are left on every way out.
 // Nothing, with the reason on stderr, when the terminal refuses raw mode.
-std::optional<RunOutcome> RunInTerminalModes(const TerminalProgram& program) {
+std::optional<RunOutcome> RunInTerminalModes(const TerminalProgram& program, Notices& notices) {
   TerminalModes modes(kIn, kOut);
   if (!modes.EnterRaw()) {
     const int error = errno;
@@ -59,8 +81,6 @@ std::optional<RunOutcome> RunInTerminalModes(const TerminalProgram& program) {
                  std::strerror(error));
     return std::nullopt;
   }
-  // Kitty keyboard flags live per screen: push them on the alternate one, pop them before
-  // leaving it (the undo stack does that in reverse order).
   bool ok = modes.Enter(vt::kAlternateScreenOn, vt::kAlternateScreenOff);
   // Terminals without an alternate screen (the Linux console) would keep the last picture
   // under the shell's prompt.
@@ -73,11 +93,8 @@ std::optional<RunOutcome> RunInTerminalModes(const TerminalProgram& program) {
     return gone;
   }
 
-  TerminalBackend backend(kIn, kOut, modes);
-  const TerminalBackend::Answers answers = backend.QueryTerminal();
-  if (answers.kittyKeyboard) modes.Enter(vt::kKittyPush, vt::kKittyPop);
-  if (answers.synchronizedOutput) modes.Enter("", vt::kSyncEnd);
-  backend.SetCapabilities({TrueColourAnnounced(), answers.synchronizedOutput});
+  TerminalBackend backend(kIn, kOut, modes, EnvironmentOfProcess());
+  backend.Start();
 
   RunSetup setup;
   setup.backend = &backend;
@@ -85,7 +102,28 @@ std::optional<RunOutcome> RunInTerminalModes(const TerminalProgram& program) {
   setup.programName = program.name;
   setup.directoryFd = program.directoryFd;
   setup.directoryName = program.directoryName;
+  // However the run ends: a signal unwinds through here too.
+  struct NoticeScope {
+    const TerminalBackend& backend;
+    Notices& notices;
+    ~NoticeScope() {
+      notices.keyPositionsUnknown =
+          KeyPositionsUnknown(backend.Answers().kittyFlags.has_value(), backend.DroppedNonAscii(),
+                              SystemKeyboardLayout());
+    }
+  } noticeScope{backend, notices};
   return RunProgram(setup, program.program);
+}
+
+// Printed last: the one place a user sees it after the full screen.
+void PrintNotices(const TerminalProgram& program, const Notices& notices) {
+  if (notices.keyPositionsUnknown)
+    std::fprintf(stderr,
+                 "%s: this terminal sends the characters keys type, not where the keys are: keys "
+                 "were taken as the US keyboard's keys for those characters, and characters "
+                 "outside ASCII were ignored. kitty reports every key where it is, and so does "
+                 "%s --window.\n",
+                 program.command, program.command);
 }
 
 }  // namespace
@@ -97,6 +135,7 @@ int RunOnTerminal(const TerminalProgram& program) {
     return Refuse(program, "this terminal (TERM=dumb) cannot show the full screen");
 
   RunOutcome outcome;
+  Notices notices;
   int sig = 0;
   try {
     const SignalHandlerScope handlers;
@@ -105,7 +144,7 @@ int RunOnTerminal(const TerminalProgram& program) {
                    std::strerror(handlers.error()));
       return 1;
     }
-    std::optional<RunOutcome> run = RunInTerminalModes(program);
+    std::optional<RunOutcome> run = RunInTerminalModes(program, notices);
     if (!run) return 1;
     outcome = std::move(*run);
     sig = outcome.signal != 0 ? outcome.signal : TerminatingSignal();
@@ -115,6 +154,7 @@ int RunOnTerminal(const TerminalProgram& program) {
     throw;
   }
 
+  PrintNotices(program, notices);
   // The handlers are gone: a terminating signal now ends the process as it would have.
   if (sig != 0) {
     RaiseWithDefaultAction(sig);

@@ -14,6 +14,9 @@ inline constexpr std::string_view kAlternateScreenOn = "\x1b[?1049h";
 inline constexpr std::string_view kAlternateScreenOff = "\x1b[?1049l";
 // Default colours, cursor home, everything erased: the 80x25 area and all beyond it.
 inline constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
+inline constexpr std::string_view kResetAttributes = "\x1b[0m";
+inline constexpr std::string_view kCursorHome = "\x1b[H";
+inline constexpr std::string_view kEraseAll = "\x1b[2J";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 
@@ -31,10 +34,22 @@ inline constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 inline constexpr std::string_view kKittyPush = "\x1b[>13u";
 inline constexpr std::string_view kKittyPop = "\x1b[<u";
 
+// xterm's modifyOtherKeys at level 2: Ctrl+1, Ctrl+= and the like come as CSI 27 ; m ; code ~.
+// The reset form gives the resource's value back.
+inline constexpr std::string_view kModifyOtherKeysOn = "\x1b[>4;2m";
+inline constexpr std::string_view kModifyOtherKeysReset = "\x1b[>4m";
+
 // Questions; the answers arrive with the input.
 inline constexpr std::string_view kQueryKittyFlags = "\x1b[?u";
 inline constexpr std::string_view kQuerySynchronizedOutput = "\x1b[?2026$p";
-// Primary device attributes: every terminal answers.
+// DECRQM of xterm's special Num Lock handling and of Alt sending ESC.
+inline constexpr std::string_view kQueryNumLockKeypad = "\x1b[?1035$p";
+inline constexpr std::string_view kQueryAltSendsEscape = "\x1b[?1036$p";
+// XTQMODKEYS: the value of modifyOtherKeys (xterm only).
+inline constexpr std::string_view kQueryModifyOtherKeys = "\x1b[?4m";
+// Secondary device attributes: which terminal and version.
+inline constexpr std::string_view kQuerySecondaryAttributes = "\x1b[>c";
+// Primary device attributes: every terminal answers, and answers in order, so this ends a round.
 inline constexpr std::string_view kQueryDeviceAttributes = "\x1b[c";
 
 }  // namespace console::vt

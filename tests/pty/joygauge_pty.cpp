@@ -15,11 +15,9 @@ namespace {
 
 constexpr std::array<int, 4> kMarkerRows{7, 8, 16, 17};
 
-// Bright white on blue, as the terminal's palette or as true colour.
+// Bright white on blue, as a 256-colour terminal shows it.
 bool WhiteOnBlue(const ViewCell& cell) {
-  const bool fg = ColourIndex(cell.fg) == 15 || ColourRgb(cell.fg) == 0xFFFFFF;
-  const bool bg = ColourIndex(cell.bg) == 4 || ColourRgb(cell.bg) == 0x0000AA;
-  return fg && bg && !cell.bold;
+  return ShowsPcColours(cell, console::MakeAttribute(15, 1), console::ColourMode::Cube256);
 }
 
 std::u32string Expected(int row) {

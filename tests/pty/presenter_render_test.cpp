@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 
 #include "console/cp437.hpp"
 #include "console/screen.hpp"
@@ -21,11 +22,13 @@ int TerminalIndex(int pcColour) {
   return kAnsi[pcColour];
 }
 
-::testing::AssertionResult Shows(const VtermView& view, const Screen& screen) {
+// The model's cells on the terminal, `top` rows and `left` columns in from its corner.
+::testing::AssertionResult Shows(const VtermView& view, const Screen& screen, int top = 0,
+                                 int left = 0) {
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
       const console::Cell& want = screen.At(row, column);
-      const ViewCell got = view.At(row, column);
+      const ViewCell got = view.At(top + row, left + column);
       const char32_t glyph = want.ch == 0 ? U' ' : console::Cp437Glyph(want.ch);
       if (got.ch != glyph || got.bold ||
           ColourIndex(got.fg) != TerminalIndex(console::Foreground(want.attr)) ||
@@ -39,8 +42,8 @@ int TerminalIndex(int pcColour) {
   if (view.CursorVisible() != screen.CursorVisible())
     return ::testing::AssertionFailure() << "cursor visibility differs";
   if (screen.CursorVisible() &&
-      (view.CursorRow() != screen.CursorRow() ||
-       view.CursorColumn() != std::min(screen.CursorColumn(), console::kColumns)))
+      (view.CursorRow() != top + screen.CursorRow() ||
+       view.CursorColumn() != left + std::min(screen.CursorColumn(), console::kColumns)))
     return ::testing::AssertionFailure()
            << "cursor at " << view.CursorRow() << "," << view.CursorColumn() << ", want "
            << screen.CursorRow() << "," << screen.CursorColumn();
@@ -61,19 +64,20 @@ TEST(PresenterRender, EveryCp437ByteShowsItsGlyph) {
   EXPECT_TRUE(Shows(view, screen));
 }
 
-// Random changes, frame after frame, on terminals exactly 80 wide and wider (where a write
-// in column 80 leaves the cursor differently).
-class PresenterRandomChanges : public ::testing::TestWithParam<int> {};
+// Random changes, frame after frame, on terminals exactly 80x25 and larger (where a write in
+// column 80 leaves the cursor differently, and the screen sits in the middle).
+class PresenterRandomChanges : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(PresenterRandomChanges, TerminalAlwaysShowsTheModel) {
-  const int columns = GetParam();
-  std::mt19937 random(static_cast<unsigned>(columns));
+  const auto [columns, rows] = GetParam();
+  const int top = (rows - 25) / 2, left = (columns - 80) / 2;
+  std::mt19937 random(static_cast<unsigned>(columns * rows));
   auto pick = [&random](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
-  VtermView view(columns, 25);
-  Presenter presenter({false, pick(0, 1) == 1});
-  presenter.SetSize(columns, 25);
+  VtermView view(columns, rows);
+  Presenter presenter({console::ColourMode::Ansi16, pick(0, 1) == 1});
+  presenter.SetSize(columns, rows);
   Screen screen;
   for (int frame = 0; frame < 300; ++frame) {
     const int changes = pick(0, 6);
@@ -93,35 +97,47 @@ TEST_P(PresenterRandomChanges, TerminalAlwaysShowsTheModel) {
     screen.ShowCursor(pick(0, 3) == 0);
     if (pick(0, 2) == 0) screen.MoveCursor(pick(1, 25), pick(1, 80));
     view.Feed(presenter.Frame(screen));
-    ASSERT_TRUE(Shows(view, screen)) << "after frame " << frame;
+    ASSERT_TRUE(Shows(view, screen, top, left)) << "after frame " << frame;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, PresenterRandomChanges, ::testing::Values(80, 81, 132));
+INSTANTIATE_TEST_SUITE_P(Sizes, PresenterRandomChanges,
+                         ::testing::Values(std::pair{80, 25}, std::pair{81, 25}, std::pair{132, 25},
+                                           std::pair{101, 40}),
+                         [](const auto& test) {
+                           return std::to_string(test.param.first) + "x" +
+                                  std::to_string(test.param.second);
+                         });
 
-TEST(PresenterRender, ClearsWhatIsBeyondTheScreenAndRedrawsAfterInvalidate) {
-  VtermView view(100, 30);
+TEST(PresenterRender, CentresTheScreenOnBlackAndRedrawsAfterInvalidate) {
+  VtermView view(101, 30);
   view.Feed("\x1b[41m");
-  for (int i = 0; i < 30; ++i) view.Feed(std::string(100, '#'));
+  for (int i = 0; i < 30; ++i) view.Feed(std::string(101, '#'));
   Screen screen;
   screen.SetColours(15, 1);
   screen.Clear();
+  screen.Write("X");
   Presenter presenter;
-  presenter.SetSize(100, 30);
+  presenter.SetSize(101, 30);
   view.Feed(presenter.Frame(screen));
-  EXPECT_TRUE(Shows(view, screen));
-  for (int row = 1; row <= 30; ++row)
-    for (int column = 81; column <= 100; ++column)
-      ASSERT_EQ(view.At(row, column).ch, U' ') << row << "," << column;
-  EXPECT_EQ(view.At(30, 1).ch, U' ');
-  EXPECT_EQ(ColourIndex(view.At(30, 1).bg), -1);
+  // Two rows above, three below; ten columns left, eleven right.
+  EXPECT_TRUE(Shows(view, screen, 2, 10));
+  EXPECT_EQ(view.At(3, 11).ch, U'X');
+  for (int row = 1; row <= 30; ++row) {
+    for (int column = 1; column <= 101; ++column) {
+      if (row >= 3 && row <= 27 && column >= 11 && column <= 90) continue;
+      const ViewCell cell = view.At(row, column);
+      ASSERT_TRUE(cell.ch == U' ' && ColourIndex(cell.bg) == 0) << row << "," << column;
+    }
+  }
 
   // Something else wrote on the terminal (a resumed job): after Invalidate all is redrawn.
   view.Feed("\x1b[H\x1b[0mgarbage");
   EXPECT_EQ(presenter.Frame(screen), "");
   presenter.Invalidate();
   view.Feed(presenter.Frame(screen));
-  EXPECT_TRUE(Shows(view, screen));
+  EXPECT_TRUE(Shows(view, screen, 2, 10));
+  EXPECT_EQ(view.At(1, 1).ch, U' ');
 }
 
 }  // namespace

@@ -101,6 +101,8 @@ std::string DescribeSettings(const termios& t) {
 
 PtySession::PtySession(const std::string& program, PtyOptions options)
     : options_(std::move(options)), view_(options_.columns, options_.rows) {
+  // The Linux console shows bold as bright.
+  view_.SetBoldIsBright(options_.term.starts_with("linux"));
   directory_ = options_.directory;
   if (directory_.empty()) {
     ownDirectory_ = console::testing::TemporaryDirectory("varn-pty-");
@@ -173,12 +175,27 @@ void PtySession::Take(std::string_view bytes) {
       bytes.find("\x1b[?2026$p") != std::string_view::npos)
     Send("\x1b[?2026;2$y");
   view_.Feed(bytes);
+  if (options_.honourResize) {
+    for (size_t at = bytes.find("\x1b[8;"); at != std::string_view::npos;
+         at = bytes.find("\x1b[8;", at + 1)) {
+      int rows = 0, columns = 0;
+      char final = 0;
+      const std::string request(bytes.substr(at + 4, 16));
+      if (std::sscanf(request.c_str(), "%d;%d%c", &rows, &columns, &final) == 3 && final == 't')
+        Resize(columns, rows);
+    }
+  }
   std::string answers = view_.TakeAnswers();
   if (!options_.answerQueries) return;
   if (options_.synchronizedOutput) {
     // The emulator does not know the mode and would say so; our answer above stands.
     for (size_t at; (at = answers.find("\x1b[?2026;0$y")) != std::string::npos;)
       answers.erase(at, 11);
+  }
+  if (!options_.secondaryAttributes.empty()) {
+    const std::string_view own = "\x1b[>0;100;0c";  // libvterm's
+    if (const size_t at = answers.find(own); at != std::string::npos)
+      answers.replace(at, own.size(), options_.secondaryAttributes);
   }
   Send(answers);
 }

@@ -32,7 +32,11 @@ struct PtyOptions {
   bool ignoreHangup = false;            // started with SIGHUP ignored, as nohup does
   std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
   std::vector<std::string> arguments;   // after the program's name
-  std::optional<uid_t> user;            // run as this user (and its own group); needs root
+  // The answer to CSI > c in place of the emulator's own: "\x1b[>41;379;0c" poses as xterm.
+  std::string secondaryAttributes;
+  // Take CSI 8 ; rows ; columns t as xterm does where window operations are allowed.
+  bool honourResize = false;
+  std::optional<uid_t> user;  // run as this user (and its own group); needs root
 };
 
 // The terminal settings a shell leaves before it starts a program.

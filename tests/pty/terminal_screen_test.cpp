@@ -2,6 +2,7 @@
 // colours of the screen model, across resizes, a too-small terminal and true colour.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,65 +29,59 @@ const Screen& TitleScreen() {
   return screen;
 }
 
-// PC colour to the 16-colour index a terminal shows: PC blue 1 is ANSI 4, PC brown 6 is
-// ANSI yellow 3, brights are 8..15.
-int TerminalIndex(int pcColour) {
-  constexpr int kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  return kAnsi[pcColour];
-}
+using console::ColourMode;
 
-uint32_t Vga(int pcColour) {
-  constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  return kVga[pcColour];
-}
-
-// Every cell of the 80x25 area matches the model; returns the first difference.
+// Every cell of the 80x25 screen matches the model, `top` rows and `left` columns in from the
+// terminal's corner, in the colours of `mode`; returns the first difference.
 ::testing::AssertionResult ShowsScreen(const VtermView& view, const Screen& screen,
-                                       bool trueColour = false) {
+                                       ColourMode mode = ColourMode::Cube256, int top = 0,
+                                       int left = 0) {
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
       const console::Cell& want = screen.At(row, column);
-      const ViewCell got = view.At(row, column);
+      const ViewCell got = view.At(top + row, left + column);
       const char32_t glyph = want.ch == 0 ? U' ' : console::Cp437Glyph(want.ch);
-      const int fg = console::Foreground(want.attr);
-      const int bg = console::Background(want.attr);
-      bool coloursMatch = !got.bold;
-      if (trueColour) {
-        coloursMatch = coloursMatch && ColourRgb(got.fg) == Vga(fg) && ColourRgb(got.bg) == Vga(bg);
-      } else {
-        coloursMatch = coloursMatch && ColourIndex(got.fg) == TerminalIndex(fg) &&
-                       ColourIndex(got.bg) == TerminalIndex(bg);
-      }
-      if (got.ch != glyph || !coloursMatch)
+      if (got.ch != glyph || !ShowsPcColours(got, want.attr, mode))
         return ::testing::AssertionFailure()
                << "cell " << row << "," << column << ": want U+" << std::hex
-               << static_cast<uint32_t>(glyph) << " fg " << std::dec << fg << " bg " << bg
-               << ", got U+" << std::hex << static_cast<uint32_t>(got.ch) << std::dec << " fg "
-               << ColourIndex(got.fg) << " bg " << ColourIndex(got.bg) << (got.bold ? " bold" : "")
-               << "\n"
+               << static_cast<uint32_t>(glyph) << std::dec << " fg "
+               << console::Foreground(want.attr) << " bg " << console::Background(want.attr)
+               << ", got U+" << std::hex << static_cast<uint32_t>(got.ch) << std::dec << " "
+               << DescribeColours(got) << "\n"
                << view.Text();
     }
   }
   return ::testing::AssertionSuccess();
 }
 
-// Everything right of column 80 and below row 25 is blank in the default colours.
-::testing::AssertionResult BlankBeyond(const VtermView& view, int columns, int rows) {
+// Everything around the screen is blank and black, as a monitor shows it.
+::testing::AssertionResult BlackAround(const VtermView& view, int columns, int rows,
+                                       ColourMode mode = ColourMode::Cube256) {
+  const int top = (rows - console::kRows) / 2, left = (columns - console::kColumns) / 2;
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
-      if (row <= console::kRows && column <= console::kColumns) continue;
+      if (row > top && row <= top + console::kRows && column > left &&
+          column <= left + console::kColumns)
+        continue;
       const ViewCell cell = view.At(row, column);
-      if (cell.ch != U' ' || ColourIndex(cell.bg) != -1)
-        return ::testing::AssertionFailure() << "cell " << row << "," << column << " not blank";
+      if (cell.ch != U' ' || !ShowsPcColours(cell, console::MakeAttribute(0, 0), mode))
+        return ::testing::AssertionFailure()
+               << "cell " << row << "," << column << ": " << DescribeColours(cell);
     }
   }
   return ::testing::AssertionSuccess();
 }
 
-bool TitleShown(PtySession& session) {
-  return session.WaitUntil([&] { return ShowsScreen(session.View(), TitleScreen()); }, 3000);
+bool TitleShown(PtySession& session, int top = 0, int left = 0) {
+  return session.WaitUntil(
+      [&] { return ShowsScreen(session.View(), TitleScreen(), ColourMode::Cube256, top, left); },
+      3000);
+}
+
+size_t Count(const std::string& text, std::string_view part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 TEST(TerminalScreen, TitleScreenCellByCell) {
@@ -95,50 +90,120 @@ TEST(TerminalScreen, TitleScreenCellByCell) {
   EXPECT_TRUE(session.View().AltScreen());
   EXPECT_FALSE(session.View().CursorVisible());
   EXPECT_TRUE(ShowsScreen(session.View(), TitleScreen()));
-  // The model's pause prompt is on row 25 in black on brown (PC background 14 shows as 6).
-  const ViewCell prompt = session.View().At(25, 40);
-  EXPECT_EQ(ColourIndex(prompt.bg), 3);  // ANSI yellow-brown
-  EXPECT_EQ(ColourIndex(prompt.fg), 0);
 }
 
-TEST(TerminalScreen, TrueColourShowsTheVgaPalette) {
-  PtyOptions options;
-  options.environment = {"COLORTERM=truecolor"};
-  PtySession session(VARNCFG_PATH, options);
-  ASSERT_TRUE(session.WaitForText("Press Any Key To Continue"));
-  EXPECT_TRUE(ShowsScreen(session.View(), TitleScreen(), true));
+// The colours each kind of terminal is asked for, as it shows them: the pause prompt's brown
+// is VGA's AA5500 where the terminal can show it, else the 256-colour palette's AF5F00, else
+// the palette's dark yellow.
+TEST(TerminalScreen, EachTerminalShowsThePcColoursItCan) {
+  struct Terminal {
+    const char* name;
+    PtyOptions options;
+    ColourMode mode;
+  };
+  auto terminal = [](std::string term, std::vector<std::string> environment = {},
+                     std::string secondary = "") {
+    PtyOptions options;
+    options.term = std::move(term);
+    options.environment = std::move(environment);
+    options.secondaryAttributes = std::move(secondary);
+    return options;
+  };
+  PtyOptions kitty = terminal("xterm-256color");
+  kitty.kittyKeyboard = true;
+  const Terminal terminals[] = {
+      {"COLORTERM=truecolor", terminal("xterm-256color", {"COLORTERM=truecolor"}), ColourMode::Rgb},
+      {"xterm, known by its answer", terminal("xterm", {}, "\x1b[>41;379;0c"), ColourMode::Rgb},
+      {"a kitty protocol terminal", kitty, ColourMode::Rgb},
+      {"a 256-colour terminal", terminal("xterm-256color"), ColourMode::Cube256},
+      {"a 16-colour terminal", terminal("xterm"), ColourMode::Ansi16},
+      {"the Linux console, bright as bold", terminal("linux"), ColourMode::Linux16},
+  };
+  for (const Terminal& t : terminals) {
+    SCOPED_TRACE(t.name);
+    PtySession session(VARNCFG_PATH, t.options);
+    ASSERT_TRUE(session.WaitForText("Press Any Key To Continue"));
+    EXPECT_TRUE(session.WaitUntil([&] {
+      return ShowsScreen(session.View(), TitleScreen(), t.mode);
+    })) << ShowsScreen(session.View(), TitleScreen(), t.mode).message();
+    // The next screen too: the bright white on blue after the brown prompt stays bright, and
+    // the black on brown after it stays black, on the Linux console too.
+    session.Send(" ");
+    const auto next =
+        console::testing::RunScripted(varncfg::RunVarncfg, console::testing::Script().Type(" "));
+    EXPECT_TRUE(session.WaitUntil([&] {
+      return ShowsScreen(session.View(), next.outcome.screen, t.mode);
+    })) << ShowsScreen(session.View(), next.outcome.screen, t.mode).message();
+  }
 }
 
-TEST(TerminalScreen, ResizesRedrawAndATooSmallTerminalSaysSo) {
+TEST(TerminalScreen, LargerTerminalsShowTheScreenCentredOnBlackAndResizesRedraw) {
   PtySession session(VARNCFG_PATH);
   ASSERT_TRUE(session.WaitForText("Press Any Key To Continue"));
 
-  // Larger: the same screen at the top-left, everything beyond it cleared.
+  // Larger: the same screen in the middle, black all round, also after a second resize.
   session.Resize(100, 30);
-  ASSERT_TRUE(TitleShown(session));
-  ASSERT_TRUE(session.WaitUntil([&] { return BlankBeyond(session.View(), 100, 30); }));
+  ASSERT_TRUE(TitleShown(session, 2, 10));
+  EXPECT_TRUE(session.WaitUntil([&] { return BlackAround(session.View(), 100, 30); }))
+      << BlackAround(session.View(), 100, 30).message();
+  session.Resize(133, 41);
+  ASSERT_TRUE(TitleShown(session, 8, 26));
+  EXPECT_TRUE(session.WaitUntil([&] { return BlackAround(session.View(), 133, 41); }));
 
-  // Smaller than 80x25: a message naming both sizes, and the program carries on.
+  // Smaller than 80x25: a message naming both sizes and how to enlarge it; the keys typed
+  // meanwhile act on nothing, as nobody sees what they would do.
   session.Resize(60, 20);
   ASSERT_TRUE(session.WaitForText("80x25")) << session.View().Text();
   EXPECT_TRUE(session.View().Contains("60x20")) << session.View().Text();
+  EXPECT_TRUE(session.View().Contains("xterm -geometry 80x25")) << session.View().Text();
+  session.Send(" ");
+  session.Pump(100);
+  session.Send("  y");
+  session.Pump(100);
 
-  // Large enough again: fully redrawn.
+  // Large enough again: fully redrawn, still the title.
   session.Resize(80, 25);
   EXPECT_TRUE(TitleShown(session));
 
-  // The pause still takes its key: the next screen appears.
+  // The pause takes the next key: the next screen appears.
   session.Send(" ");
   EXPECT_TRUE(session.WaitUntil([&] { return !ShowsScreen(session.View(), TitleScreen()); }));
+  const auto next =
+      console::testing::RunScripted(varncfg::RunVarncfg, console::testing::Script().Type(" "));
+  EXPECT_TRUE(session.WaitUntil([&] { return ShowsScreen(session.View(), next.outcome.screen); }));
 }
 
+// Most terminals open at 80x24: the program asks for one more row and gives the old size
+// back at the end, or, where the terminal does not take the request, says how in the message.
+TEST(TerminalScreen, An80x24TerminalIsAskedFor80x25AndGivenItsSizeBack) {
+  for (const bool honoured : {true, false}) {
+    SCOPED_TRACE(honoured ? "resize honoured" : "resize ignored");
+    PtyOptions options;
+    options.rows = 24;
+    options.honourResize = honoured;
+    PtySession session(KEYECHO_PATH, options);
+    if (honoured) {
+      ASSERT_TRUE(session.WaitForText("KEYECHO READY")) << session.View().Text();
+    } else {
+      ASSERT_TRUE(session.WaitForText("xterm -geometry 80x25")) << session.View().Text();
+      EXPECT_TRUE(session.View().Contains("this one is 80x24"));
+    }
+    EXPECT_EQ(Count(session.Output(), "\x1b[8;25;80t"), 1u);
+    session.Signal(SIGTERM);
+    ASSERT_TRUE(session.WaitExit());
+    // Only a size we asked for and got is given back.
+    EXPECT_EQ(Count(session.Output(), "\x1b[8;24;80t"), honoured ? 1u : 0u);
+  }
+}
+
+// The first frame is the program's first screen, however long the terminal takes to answer.
 TEST(TerminalScreen, StartsAtOnceOnATerminalThatAnswersNothing) {
   PtyOptions options;
   options.answerQueries = false;
   PtySession session(VARNCFG_PATH, options);
-  // The start-up query waits about 200 ms at most.
   EXPECT_TRUE(session.WaitForText("Press Any Key To Continue", 1000));
   EXPECT_TRUE(ShowsScreen(session.View(), TitleScreen()));
+  EXPECT_EQ(Count(session.Output(), "\x1b[2J"), 1u) << "a frame before the title";
 }
 
 TEST(TerminalScreen, SynchronizedOutputWrapsEveryFrame) {
@@ -146,8 +211,11 @@ TEST(TerminalScreen, SynchronizedOutputWrapsEveryFrame) {
   options.synchronizedOutput = true;
   PtySession session(VARNCFG_PATH, options);
   ASSERT_TRUE(session.WaitForText("Press Any Key To Continue"));
+  // The answer comes after the first frame; the frames after it are wrapped.
   session.Send(" ");
   ASSERT_TRUE(session.WaitUntil([&] { return !ShowsScreen(session.View(), TitleScreen()); }));
+  session.Pump(50);
+  session.Send(" ");
   session.Pump(50);
   // Every frame sits between a begin and an end; none is left open.
   const std::string& out = session.Output();
@@ -162,6 +230,10 @@ TEST(TerminalScreen, SynchronizedOutputWrapsEveryFrame) {
     EXPECT_EQ(out.find("\x1b[?2026h", at + 1) < end, false);
   }
   EXPECT_GE(frames, 2u);
+  // Leaving ends no frame that was not begun.
+  session.Signal(SIGTERM);
+  ASSERT_TRUE(session.WaitExit());
+  EXPECT_EQ(Count(out, "\x1b[?2026l"), Count(out, "\x1b[?2026h"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/pty/vterm_view.hpp"
 
+#include <cstdio>
 #include <utility>
 
 #include "console/cp437.hpp"
@@ -20,6 +21,10 @@ VtermView::VtermView(int columns, int rows) : columns_(columns), rows_(rows) {
 VtermView::~VtermView() { vterm_free(vt_); }
 
 void VtermView::Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+void VtermView::SetBoldIsBright(bool bright) {
+  vterm_state_set_bold_highbright(vterm_obtain_state(vt_), bright ? 1 : 0);
+}
 
 void VtermView::Resize(int columns, int rows) {
   columns_ = columns;
@@ -92,6 +97,43 @@ uint32_t ColourRgb(const VTermColor& colour) {
       VTERM_COLOR_IS_DEFAULT_BG(&colour))
     return 0xFFFFFFFF;
   return (uint32_t{colour.rgb.red} << 16) | (uint32_t{colour.rgb.green} << 8) | colour.rgb.blue;
+}
+
+namespace {
+
+bool ShowsPcColour(const VTermColor& colour, int pcColour, console::ColourMode mode) {
+  using enum console::ColourMode;
+  switch (mode) {
+    case Rgb: return ColourRgb(colour) == console::VgaColour(pcColour);
+    case Cube256: return ColourIndex(colour) == console::Cube256Colour(pcColour);
+    case Ansi16:
+    case Linux16:
+      return ColourIndex(colour) == console::AnsiColour(pcColour) + (pcColour >= 8 ? 8 : 0);
+  }
+  return false;
+}
+
+std::string DescribeColour(const VTermColor& colour) {
+  const int index = ColourIndex(colour);
+  if (index == -1) return "default";
+  if (index >= 0) return std::to_string(index);
+  char rgb[8];
+  std::snprintf(rgb, sizeof rgb, "#%06X", ColourRgb(colour));
+  return rgb;
+}
+
+}  // namespace
+
+bool ShowsPcColours(const ViewCell& cell, uint8_t attribute, console::ColourMode mode) {
+  const int fg = console::Foreground(attribute);
+  const bool bold = mode == console::ColourMode::Linux16 && fg >= 8;
+  return cell.bold == bold && ShowsPcColour(cell.fg, fg, mode) &&
+         ShowsPcColour(cell.bg, console::Background(attribute), mode);
+}
+
+std::string DescribeColours(const ViewCell& cell) {
+  return "fg " + DescribeColour(cell.fg) + " bg " + DescribeColour(cell.bg) +
+         (cell.bold ? " bold" : "");
 }
 
 }  // namespace pty_test

@@ -7,6 +7,8 @@
 
 #include <vterm.h>
 
+#include "console/terminal/presenter.hpp"
+
 namespace pty_test {
 
 struct ViewCell {
@@ -25,6 +27,8 @@ class VtermView {
 
   void Feed(std::string_view bytes);
   void Resize(int columns, int rows);
+  // Bold makes colours 0..7 bright, as on the Linux console.
+  void SetBoldIsBright(bool bright);
 
   ViewCell At(int row, int column) const;  // 1-based
   std::string RowText(int row) const;      // UTF-8, trailing blanks kept
@@ -55,5 +59,11 @@ class VtermView {
 int ColourIndex(const VTermColor& colour);
 // 0xRRGGBB of an RGB colour, or 0xFFFFFFFF when it is not one.
 uint32_t ColourRgb(const VTermColor& colour);
+// The cell's colours are those a PC colour pair asks for in a colour mode: the ANSI palette
+// (brights at 8..15), the nearest 256-colour entries, or the VGA's RGB; never bold, but on
+// the Linux console bold exactly where the foreground is bright.
+bool ShowsPcColours(const ViewCell& cell, uint8_t attribute, console::ColourMode mode);
+// "fg 15 bg 4 bold" or "fg #AA5500 bg default", for failure messages.
+std::string DescribeColours(const ViewCell& cell);
 
 }  // namespace pty_test
