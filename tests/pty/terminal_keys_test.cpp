@@ -188,3 +188,50 @@ TEST(TerminalKeys, KeysTypedBeforeTheProgramIsReadyAreKept) {
 
 }  // namespace
 }  // namespace pty_test
+
+namespace pty_test {
+namespace {
+
+// While the terminal is too small to show the screen, a key would act unseen: it is dropped,
+// and the first key after the screen is back is the first the program sees.
+TEST(TerminalKeys, KeysTypedWhileTheScreenCannotBeShownAreDropped) {
+  PtyOptions options;
+  options.columns = 70;
+  options.rows = 20;
+  PtySession session(KEYECHO_PATH, options);
+  ASSERT_TRUE(session.WaitForText("80x25")) << session.View().Text();
+  session.Send("ab\x1b[24~");
+  session.Pump(100);
+  session.Resize(80, 25);
+  ASSERT_TRUE(session.WaitForText("KEYECHO READY")) << session.View().Text();
+  session.Send("c");
+  EXPECT_TRUE(session.WaitForText("000 K=63")) << session.View().Text();
+  EXPECT_FALSE(session.View().Contains("001 K=")) << session.View().Text();
+}
+
+// Keys were taken by the characters they type where there is no kitty protocol; a character
+// no US key types shows the layout is another, and the user hears so once, at the end.
+TEST(TerminalKeys, AnotherLayoutWithoutKeyPositionsIsToldOnceAtTheEnd) {
+  PtySession session(KEYECHO_PATH);
+  ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+  session.Send("\xc3\xb6\xc3\xa4");  // ö ä
+  session.Send("Q");
+  ASSERT_TRUE(session.WaitExit());
+  EXPECT_TRUE(session.View().Contains("not where the keys are")) << session.View().Text();
+  const std::string& out = session.Output();
+  const size_t first = out.find("not where the keys are");
+  EXPECT_EQ(first, out.rfind("not where the keys are"));
+  EXPECT_GT(first, out.rfind("\x1b[?1049l")) << "after the terminal is restored";
+
+  // Under the kitty protocol keys come by their position: nothing to tell.
+  PtyOptions kitty;
+  kitty.kittyKeyboard = true;
+  PtySession positions(KEYECHO_PATH, kitty);
+  ASSERT_TRUE(positions.WaitForText("KEYECHO READY"));
+  positions.Send("\xc3\xb6Q");
+  ASSERT_TRUE(positions.WaitExit());
+  EXPECT_EQ(positions.Output().find("not where the keys are"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pty_test

@@ -194,6 +194,31 @@ TEST(TerminalRestore, CtrlZRestoresWhileStoppedAndRedrawsOnContinue) {
   ExpectRestored(session);
 }
 
+// Suspended, then `kill %1` in the shell: bash sends SIGTERM and SIGCONT, and the job ends
+// there, without taking the terminal back from the shell (which would stop it again).
+TEST(TerminalRestore, KillOfTheSuspendedJobEndsIt) {
+  PtyOptions options;
+  options.arguments = {"--norc", "--noprofile", "-i"};
+  options.environment = {"PS1=$ "};
+  PtySession shell("/bin/bash", options);
+  ASSERT_TRUE(shell.WaitForText("$"));
+  shell.Send(std::string(KEYECHO_PATH) + "\r");
+  ASSERT_TRUE(shell.WaitForText("KEYECHO READY"));
+  shell.Send("\x1a");
+  ASSERT_TRUE(shell.WaitForText("Stopped")) << shell.View().Text();
+  shell.Send("kill %1\r");
+  shell.Pump(300);
+  shell.Send("jobs; echo jobs listed\r");
+  ASSERT_TRUE(shell.WaitForText("jobs listed")) << shell.View().Text();
+  EXPECT_TRUE(shell.View().Contains("Terminated")) << shell.View().Text();
+  EXPECT_FALSE(shell.View().AltScreen());
+  // The alternate screen was entered once, at the start.
+  const std::string& out = shell.Output();
+  EXPECT_EQ(out.find("\x1b[?1049h"), out.rfind("\x1b[?1049h"));
+  shell.Send("exit\r");
+  EXPECT_TRUE(shell.WaitExit());
+}
+
 TEST(TerminalRestore, AHangUpEndsTheRunEvenWithSighupIgnored) {
   // As the session leader, and as a job under one: then the terminal going away shows only
   // as the end of its input.
