@@ -12,8 +12,10 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake ninja-build g++ pkg-config scdoc libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libvterm-dev zlib1g-dev libpng-dev console-data)
 # Only testing and packaging need these: checkers of the manual pages, the desktop entries
-# and the .deb, and what makes the .deb; an X server and the tools that type into it.
-CHECK_PACKAGES=(man-db mandoc desktop-file-utils dpkg-dev file lintian xvfb xdotool x11-xkb-utils)
+# and the .deb, and what makes the .deb; an X server, the tools that type into it, and a real
+# xterm for the terminal's key test.
+CHECK_PACKAGES=(man-db mandoc desktop-file-utils dpkg-dev file lintian xvfb xdotool x11-xkb-utils
+                xterm)
 
 install_missing() {  # package...
   local missing=()

@@ -212,7 +212,7 @@ std::string Presenter::TooSmallMessage() {
           std::to_string(kRows) + ";",
       "this one is " + std::to_string(columns_) + "x" + std::to_string(rows_) +
           ", and keys are ignored until it is larger.",
-      "Enlarge the window, start xterm -geometry 80x25, or in tmux: set status off.",
+      "Enlarge the window (xterm -geometry 80x25; in tmux: set status off).",
   };
   int row = 1;
   for (const std::string& line : lines) {

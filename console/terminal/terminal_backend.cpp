@@ -78,10 +78,7 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes,
   lastFrame_ = Clock::now();
 }
 
-void TerminalBackend::Start() {
-  asked_ = WriteAll(system_, out_, QueryBytes());
-  AskForFullSize();
-}
+void TerminalBackend::Start() { asked_ = WriteAll(system_, out_, QueryBytes()); }
 
 void TerminalBackend::OnReply(const TerminalReply& reply) {
   using Kind = TerminalReply::Kind;
@@ -124,6 +121,7 @@ void TerminalBackend::ActOnAnswers() {
       modifyOtherKeys_ = modes_.LastEntered();
   }
   presenter_.SetCapabilities(ChooseCapabilities(environment_, answers_));
+  AskForFullSize();
 }
 
 void TerminalBackend::UpdateSize() {
@@ -140,9 +138,11 @@ void TerminalBackend::UpdateSize() {
 }
 
 // Most terminals open at 80x24. xterm, among others, takes a request to resize where window
-// operations are allowed; the others ignore it, and the size message says what to do.
+// operations are allowed; the others ignore it, and the size message says what to do. Not
+// asked of terminals with the kitty protocol (kitty logs it as unsupported) nor of the Linux
+// console, whose size is the video mode's.
 void TerminalBackend::AskForFullSize() {
-  if (IsLinuxConsole(environment_)) return;  // its size is the video mode's
+  if (!answers_.complete || answers_.kittyFlags || IsLinuxConsole(environment_)) return;
   const auto size = QueryTerminalSize(out_);
   if (!size || (size->columns >= kColumns && size->rows >= kRows)) return;
   const TerminalSize asked{std::max(size->columns, kColumns), std::max(size->rows, kRows)};

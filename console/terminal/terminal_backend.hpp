@@ -23,8 +23,8 @@ class TerminalBackend final : public Backend {
 
   // Asks what the terminal speaks (kitty keyboard flags, synchronized output, xterm's key
   // modes, which terminal it is) without waiting for the answers: they are acted on as they
-  // come, and until then keys are read in the legacy encodings. A terminal smaller than 80x25
-  // is asked to become that large.
+  // come, and until then keys are read in the legacy encodings. Once they are in, a terminal
+  // smaller than 80x25 is asked to become that large.
   void Start();
 
   void Step(const Screen& screen, KeyQueue& keys) override;
