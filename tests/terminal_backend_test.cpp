@@ -88,7 +88,9 @@ TEST(TerminalBackend, EachAnswerOfTheWaitAndTheReadEitherGoesOnOrHangsUp) {
       {"failed wait", {EBADF, 0, "", 0}, 0, true, ""},
       {"interrupted read", {0, POLLIN, "", EINTR}, 0, false, ""},
       {"nothing to read after all", {0, POLLIN, "", EAGAIN}, 0, false, ""},
-      {"end of input", {0, POLLIN, "", 0}, 0, true, ""},
+      {"end of input", {0, POLLIN | POLLHUP, "", 0}, 0, true, ""},
+      // Ctrl+Z flushes the input between the wait and the read.
+      {"input flushed before the read", {0, POLLIN, "", 0}, 0, false, ""},
       {"read error", {0, POLLIN, "", EIO}, 0, true, ""},
       {"terminal hung up", {0, POLLHUP, "", 0}, 0, true, ""},
       {"terminal gone", {0, POLLNVAL, "", 0}, 0, true, ""},
@@ -119,6 +121,23 @@ TEST(TerminalBackend, EachAnswerOfTheWaitAndTheReadEitherGoesOnOrHangsUp) {
       EXPECT_FALSE(system.written.empty()) << "the frame was written";
     }
   }
+}
+
+TEST(TerminalBackend, ATerminalThatIsReadableButNeverHasInputHasHungUp) {
+  FakeTerminal system;
+  for (int i = 0; i < 200; ++i) system.steps.push_back({0, POLLIN, "", 0});
+  TerminalModes modes(kTerminal, kTerminal, system);
+  TerminalBackend backend(kTerminal, kTerminal, modes, {}, system);
+  Screen screen;
+  KeyQueue keys;
+  int waits = 0;
+  try {
+    for (; waits < 200; ++waits) backend.Wait(screen, keys);
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.signal, SIGHUP);
+  }
+  EXPECT_GT(waits, 1);
+  EXPECT_LT(waits, 200) << "never hung up";
 }
 
 TEST(TerminalBackend, AsksWithoutWaitingAndActsOnTheAnswersAsTheyCome) {

@@ -17,6 +17,7 @@ using std::chrono::milliseconds;
 // The tester steps millions of times a second; frames and input checks are paced by time.
 constexpr auto kFrameInterval = milliseconds(16);
 constexpr auto kInputCheckInterval = milliseconds(1);
+constexpr int kEmptyReadsAtHangUp = 100;
 
 // Kitty keyboard flags, synchronized output, xterm's two key modes, which terminal it is,
 // then primary device attributes, which every terminal answers and so ends the round.
@@ -211,9 +212,13 @@ void TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now) {
   if ((fds[0].revents & POLLIN) != 0) {
     char buffer[4096];
     const ssize_t n = system_.Read(in_, buffer, sizeof buffer);
-    // Readable yet nothing to read is the end of input: the terminal has hung up.
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) HangUp();
+    // Readable yet nothing to read: the terminal has hung up, or a signal character (Ctrl+Z)
+    // flushed the input between the wait and the read. Only a hang-up goes on doing it.
+    if (n == 0 && ((fds[0].revents & POLLHUP) != 0 || ++emptyReads_ > kEmptyReadsAtHangUp))
+      HangUp();
+    if (n < 0 && errno != EINTR && errno != EAGAIN) HangUp();
     if (n > 0) {
+      emptyReads_ = 0;
       decoder_.Add(std::string_view(buffer, static_cast<size_t>(n)));
       lastByte_ = Clock::now();
       return;

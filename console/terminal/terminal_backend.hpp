@@ -66,6 +66,7 @@ class TerminalBackend final : public Backend {
     TerminalModes::ModeId restore = 0;
   };
   std::optional<SizeRequest> sizeRequest_;
+  int emptyReads_ = 0;  // reads in a row that found nothing although the terminal was readable
   uint64_t presentedVersion_ = UINT64_MAX;
   Clock::time_point lastFrame_{};
   Clock::time_point lastInputCheck_{};

@@ -142,12 +142,10 @@ TEST(TerminalKeys, KittyKeyboardScrollLockTogglesTheShiftStateBit) {
   options.kittyKeyboard = true;
   KeyEcho echo(options);
   ASSERT_TRUE(echo.Ready());
-  // Flags pushed only after the alternate screen was entered.
+  // Flags pushed once the answer came, after the alternate screen was entered.
   const std::string& out = echo.session().Output();
-  const size_t alternate = out.find("\x1b[?1049h");
-  const size_t push = out.find("\x1b[>13u");
-  ASSERT_NE(push, std::string::npos);
-  EXPECT_LT(alternate, push);
+  ASSERT_TRUE(echo.session().WaitUntil([&] { return out.find("\x1b[>13u") != std::string::npos; }));
+  EXPECT_LT(out.find("\x1b[?1049h"), out.find("\x1b[>13u"));
 
   // Scroll Lock stores nothing; the next key shows the toggled bit, a second press clears it.
   echo.session().Send("\x1b[57359u");
