@@ -27,8 +27,9 @@ enum class PcKey : uint8_t {
   KeypadPoint, KeypadMinus, KeypadPlus, KeypadStar, KeypadEnter, KeypadSlash,
   // Lock keys store nothing; each press toggles its bit of the shift-state byte.
   ScrollLock, NumLock, CapsLock,
-  // Keys only a window reports: the 102-key keyboard's extra key left of Z, and the keys the
-  // BIOS acts on instead of storing them (Break alone stores an empty entry).
+  // The 102-key keyboard's extra key left of Z (the window, and kitty as its '<'), and the
+  // keys the BIOS acts on instead of storing them (Break alone stores an empty entry), which
+  // only the window reports.
   Key102, PrintScreen, SysRq, Pause, Break,
 };
 // clang-format on
