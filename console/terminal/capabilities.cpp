@@ -48,6 +48,10 @@ ColourMode ChooseColourMode(const TerminalEnvironment& environment,
   if (Contains(term, "-direct")) return ColourMode::Rgb;
   for (const std::string_view known : kDirectColourTerms)
     if (term == known) return ColourMode::Rgb;
+  // xterm's own variable, known before any answer; a multiplexer started from xterm keeps it.
+  if (environment.xtermVersion >= kXtermDirectColourVersion && term.starts_with("xterm") &&
+      !environment.multiplexed)
+    return ColourMode::Rgb;
   // Every terminal that speaks the kitty keyboard protocol shows 24-bit colour.
   if (answers.kittyFlags) return ColourMode::Rgb;
   if (answers.terminalKind == kXtermKind && answers.terminalVersion >= kXtermDirectColourVersion)

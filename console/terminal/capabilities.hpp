@@ -13,8 +13,10 @@
 namespace console {
 
 struct TerminalEnvironment {
-  std::string term;        // TERM
-  std::string colourTerm;  // COLORTERM
+  std::string term;          // TERM
+  std::string colourTerm;    // COLORTERM
+  int xtermVersion = 0;      // XTERM_VERSION, which xterm gives its children: "XTerm(379)"
+  bool multiplexed = false;  // inside tmux or screen (TMUX, STY), which answer for themselves
 };
 
 // The answers to the start-up questions, empty where none came. The DECRQM answers are 0 (no
@@ -33,8 +35,9 @@ struct TerminalAnswers {
 bool IsLinuxConsole(const TerminalEnvironment& environment);
 
 // The exact VGA colours where the terminal shows 24-bit colour (COLORTERM says so, TERM names a
-// terminal that always does, or the answers show one), else the nearest 256-colour entries for
-// a 256-colour TERM, else the 16 palette colours (the Linux console's own way on TERM=linux).
+// terminal that always does, xterm says it is one, or the answers show one), else the nearest
+// 256-colour entries for a 256-colour TERM, else the 16 palette colours (the Linux console's own
+// way on TERM=linux).
 ColourMode ChooseColourMode(const TerminalEnvironment& environment, const TerminalAnswers& answers);
 TerminalCapabilities ChooseCapabilities(const TerminalEnvironment& environment,
                                         const TerminalAnswers& answers);

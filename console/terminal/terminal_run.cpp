@@ -27,6 +27,9 @@ TerminalEnvironment EnvironmentOfProcess() {
   TerminalEnvironment environment;
   if (const char* term = std::getenv("TERM")) environment.term = term;
   if (const char* colourTerm = std::getenv("COLORTERM")) environment.colourTerm = colourTerm;
+  if (const char* xterm = std::getenv("XTERM_VERSION"))
+    (void)std::sscanf(xterm, "XTerm(%d)", &environment.xtermVersion);
+  environment.multiplexed = std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr;
   return environment;
 }
 

@@ -121,7 +121,8 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
   if (pid_ == 0) {
     if (::chdir(directory_.c_str()) != 0) ::_exit(126);
     ::setenv("TERM", options_.term.c_str(), 1);
-    ::unsetenv("COLORTERM");
+    // What the terminal running the tests says of itself is not this terminal's.
+    for (const char* name : {"COLORTERM", "XTERM_VERSION", "TMUX", "STY"}) ::unsetenv(name);
     for (const std::string& entry : options_.environment)
       ::putenv(const_cast<char*>(entry.c_str()));
     if (options_.ignoreHangup) ::signal(SIGHUP, SIG_IGN);
