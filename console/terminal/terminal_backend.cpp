@@ -69,6 +69,12 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes,
       presenter_(ChooseCapabilities(environment_, answers_)),
       decoder_(
           [this](KeyEvent key) {
+            if (IsSuspendKey(key)) {
+              // The terminal sent the suspend key as a sequence (modifyOtherKeys, the kitty
+              // protocol), so the tty did not stop us: stop as it would have, whole group.
+              (void)::kill(0, SIGTSTP);
+              return;
+            }
             // While the screen cannot be shown a key would act unseen: it is dropped.
             if (sink_ != nullptr && !presenter_.TooSmall()) sink_->push_back(key);
           },
@@ -77,6 +83,13 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes,
   // The program's first steps draw its first screen; showing the blank one before it would
   // only flash.
   lastFrame_ = Clock::now();
+}
+
+bool TerminalBackend::IsSuspendKey(const KeyEvent& key) const {
+  if (key.key == PcKey::None || (key.mods & kCtrl) == 0 || (key.mods & kAlt) != 0) return false;
+  const auto suspend = modes_.SuspendCharacter();
+  const auto typed = BiosPairFor(KeyEvent{key.key, kCtrl, {}}, 0);
+  return suspend && typed && typed->ch == *suspend;
 }
 
 void TerminalBackend::Start() { asked_ = WriteAll(system_, out_, QueryBytes()); }

@@ -37,6 +37,8 @@ class TerminalBackend final : public Backend {
  private:
   using Clock = std::chrono::steady_clock;
 
+  // Ctrl with the key whose control character the settings suspend with: Ctrl+Z.
+  bool IsSuspendKey(const KeyEvent& key) const;
   void OnReply(const TerminalReply& reply);
   void ActOnAnswers();
   void ActOnSignals();

@@ -80,6 +80,13 @@ void TerminalModes::ReapplyRaw() {
   (void)::tcsetattr(in_, TCSADRAIN, &raw);
 }
 
+std::optional<uint8_t> TerminalModes::SuspendCharacter() const {
+  if (!original_ || (original_->c_lflag & ISIG) == 0) return std::nullopt;
+  const cc_t suspend = original_->c_cc[VSUSP];
+  if (suspend == _POSIX_VDISABLE) return std::nullopt;
+  return static_cast<uint8_t>(suspend);
+}
+
 std::string TerminalModes::UndoBytes() const {
   std::string undo;
   for (auto it = modes_.rbegin(); it != modes_.rend(); ++it) undo += it->off;

@@ -2,6 +2,7 @@
 // that turn it off, and leaving undoes them last first, then puts the settings back.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ class TerminalModes {
   void Resume();
   // The raw settings put back without leaving anything (a job continued by someone else).
   void ReapplyRaw();
+
+  // The character the terminal's settings suspend with (Ctrl+Z), if they have one.
+  std::optional<uint8_t> SuspendCharacter() const;
 
   // From a crash-signal handler: only write() and tcsetattr() of bytes prepared beforehand.
   static void EmergencyRestore();

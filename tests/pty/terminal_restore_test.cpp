@@ -194,6 +194,30 @@ TEST(TerminalRestore, CtrlZRestoresWhileStoppedAndRedrawsOnContinue) {
   ExpectRestored(session);
 }
 
+// Under modifyOtherKeys (xterm) and the kitty protocol Ctrl+Z comes as a sequence, which the
+// tty does not turn into SIGTSTP: the program stops itself, as the tty would have.
+TEST(TerminalRestore, CtrlZSentAsASequenceSuspendsToo) {
+  for (const std::string ctrlZ : {"\x1b[27;5;122~", "\x1b[122;5u"}) {
+    SCOPED_TRACE(ctrlZ.substr(1));
+    PtyOptions options;
+    options.asJob = true;
+    PtySession session(KEYECHO_PATH, options);
+    ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+    session.Send(ctrlZ);
+    ASSERT_TRUE(session.WaitUntil([&] { return ProcessState(session.Pid()) == 'T'; }))
+        << session.View().Text();
+    EXPECT_TRUE(session.WaitUntil([&] { return !session.View().AltScreen(); }));
+    session.Signal(SIGCONT);
+    ASSERT_TRUE(session.WaitUntil([&] { return session.View().AltScreen(); }));
+    // It was no key: the next key is the first.
+    session.Send("a");
+    EXPECT_TRUE(session.WaitForText("000 K=61")) << session.View().Text();
+    session.Send("Q");
+    ASSERT_TRUE(session.WaitExit());
+    ExpectRestored(session);
+  }
+}
+
 // Suspended, then `kill %1` in the shell: bash sends SIGTERM and SIGCONT, and the job ends
 // there, without taking the terminal back from the shell (which would stop it again).
 TEST(TerminalRestore, KillOfTheSuspendedJobEndsIt) {

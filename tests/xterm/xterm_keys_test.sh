@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The key-echo program in a real xterm (its default resources) on a virtual X server, keys
 # typed by X keycode: Alt+A, keypad 7 with Num Lock on, Ctrl+1 and keypad 5 with Num Lock off
-# reach the BIOS buffer as a PC stores them, and the terminal's modes are afterwards what they
-# were before.
+# reach the BIOS buffer as a PC stores them; Ctrl+Z suspends it (xterm sends it as a sequence
+# under modifyOtherKeys) and fg resumes it; and the terminal's modes are what they were before,
+# while it is stopped and after it has ended.
 #   xterm_keys_test.sh KEYECHO MODEQUERY
 # It starts its own Xvfb on the first free display of VARN_TEST_DISPLAYS ("100-109" unless
 # set), as the window's tests do.
@@ -59,9 +60,14 @@ if [ -z "$xvfb" ]; then
 fi
 export DISPLAY=":$display"
 
-# Before and after the program, the same questions in the same terminal.
-LC_ALL=C.UTF-8 xterm -geometry 80x25 -e sh -c \
-  "'$modequery' '$work/before' && KEYECHO_LOG='$work/keys' '$keyecho'; '$modequery' '$work/after'" &
+# Before, while suspended and after the program, the same questions in the same terminal, in
+# a shell with job control as at a prompt.
+LC_ALL=C.UTF-8 xterm -geometry 80x25 -e bash --norc --noprofile -c "set -m
+  '$modequery' '$work/before'
+  KEYECHO_LOG='$work/keys' '$keyecho'
+  '$modequery' '$work/stopped'
+  fg
+  '$modequery' '$work/after'" &
 xterm_pid=$!
 if ! wait_for "grep -q READY '$work/keys' 2>/dev/null" 100; then
   echo "FAIL: keyecho did not start in xterm"
@@ -73,12 +79,24 @@ sleep 0.3
 
 # X keycodes of a pc105 keyboard: 64 Alt, 37 Ctrl, 50 Shift, 38 A, 10 1, 56 B, 24 Q, 77 Num
 # Lock, 79 keypad 7, 84 keypad 5. Num Lock starts off.
-for keys in "keydown 64 key 38 keyup 64" "key 77" "key 79" "keydown 37 key 10 keyup 37" \
-  "key 56" "key 77" "key 84" "keydown 50 key 24 keyup 50"; do
-  # shellcheck disable=SC2086
-  xdotool $keys
-  sleep 0.15
-done
+type_keys() {
+  for keys in "$@"; do
+    # shellcheck disable=SC2086
+    xdotool $keys
+    sleep 0.15
+  done
+}
+type_keys "keydown 64 key 38 keyup 64" "key 77" "key 79" "keydown 37 key 10 keyup 37" \
+  "key 56" "key 77" "key 84"
+# Ctrl+Z (52 is Z); the shell asks the modes and continues the program with fg.
+type_keys "keydown 37 key 52 keyup 37"
+if ! wait_for "[ -s '$work/stopped' ]" 100; then
+  echo "FAIL: Ctrl+Z did not suspend keyecho"
+  cat "$work/keys"
+  exit 1
+fi
+sleep 0.5
+type_keys "keydown 64 key 38 keyup 64" "keydown 50 key 24 keyup 50"
 if ! wait_for "! kill -0 $xterm_pid 2>/dev/null" 100; then
   echo "FAIL: keyecho did not end on Q"
   cat "$work/keys"
@@ -87,9 +105,9 @@ fi
 xterm_pid=""
 
 # The buffer entries, scan:character: Alt+A, keypad 7 as the digit, nothing for Ctrl+1 so
-# that B is next, keypad 5 with Num Lock off as no character, then Q.
+# that B is next, keypad 5 with Num Lock off as no character; after fg Alt+A again, then Q.
 got=$(sed -n 's/.* E=\([0-9A-F:]*\).*/\1/p' "$work/keys" | tr '\n' ' ')
-want="1E:00 47:37 30:62 4C:00 10:51 "
+want="1E:00 47:37 30:62 4C:00 1E:00 10:51 "
 status=0
 if [ "$got" != "$want" ]; then
   echo "FAIL: buffer entries \"$got\", want \"$want\""
@@ -97,12 +115,14 @@ if [ "$got" != "$want" ]; then
   status=1
 fi
 before=$(cat "$work/before")
-after=$(cat "$work/after" 2>/dev/null || true)
-if [ -z "$before" ] || [ "$before" != "$after" ]; then
-  echo "FAIL: the terminal's modes changed"
-  echo "before: $before"
-  echo "after:  $after"
-  status=1
-fi
+for moment in stopped after; do
+  now=$(cat "$work/$moment" 2>/dev/null || true)
+  if [ -z "$before" ] || [ "$before" != "$now" ]; then
+    echo "FAIL: the terminal's modes changed ($moment)"
+    echo "before:   $before"
+    echo "$moment: $now"
+    status=1
+  fi
+done
 [ "$status" -eq 0 ] && echo "xterm $(xterm -version): keys and modes as expected; modes: $before"
 exit "$status"
