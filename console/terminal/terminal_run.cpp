@@ -105,17 +105,11 @@ std::optional<RunOutcome> RunInTerminalModes(const TerminalProgram& program, Not
   setup.programName = program.name;
   setup.directoryFd = program.directoryFd;
   setup.directoryName = program.directoryName;
-  // However the run ends: a signal unwinds through here too.
-  struct NoticeScope {
-    const TerminalBackend& backend;
-    Notices& notices;
-    ~NoticeScope() {
-      notices.keyPositionsUnknown =
-          KeyPositionsUnknown(backend.Answers().kittyFlags.has_value(), backend.DroppedNonAscii(),
-                              SystemKeyboardLayout());
-    }
-  } noticeScope{backend, notices};
-  return RunProgram(setup, program.program);
+  // A signal's end of the run comes back here as an outcome too.
+  RunOutcome outcome = RunProgram(setup, program.program);
+  notices.keyPositionsUnknown = KeyPositionsUnknown(
+      backend.Answers().kittyFlags.has_value(), backend.DroppedNonAscii(), SystemKeyboardLayout());
+  return outcome;
 }
 
 // Printed last: the one place a user sees it after the full screen.
