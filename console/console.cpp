@@ -36,6 +36,7 @@ void Step() {
   ConsoleState& s = State();
   ++s.steps;
   s.setup.backend->Step(s.screen, s.keys);
+  if (s.frames.Step()) s.setup.backend->PresentFrame(s.screen);
   InterceptFunctionKeys(s);
   if (s.pendingAction && !s.inAction) {
     const std::function<void()> action = std::exchange(s.pendingAction, nullptr);

@@ -46,8 +46,9 @@ void SelectBiosDataArea();
 uint8_t ReadBiosByte(int offset);  // 0..255
 void WriteBiosByte(int offset, uint8_t value);
 
-// Game port: axis 0..3 (A X, A Y, B X, B Y), 0..255, measured afresh on every call; an axis
-// without a reading keeps its last value (0 before any).
+// Game port: axis 0..3 (A X, A Y, B X, B Y), 0..255; an axis without a reading keeps its
+// last value (0 before any). The four are measured together: a call returns the axis from a
+// measurement taken after the previous call for the same axis.
 int ReadStick(int axis);
 
 // One output file in the current directory. It replaces an existing file of that name only

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "console/bios_data_area.hpp"
+#include "console/frame_rule.hpp"
 #include "console/replace_file.hpp"
 #include "console/run.hpp"
 
@@ -28,7 +30,10 @@ struct ConsoleState {
   std::function<void()> pendingAction;
   bool inAction = false;
   bool inFatal = false;
-  std::array<uint8_t, 4> stick{};
+  std::array<uint8_t, 4> stick{};  // the last reading of each axis
+  FrameRule frames;
+  std::optional<PacingClock::time_point> lastSample;
+  bool stickNews = false;  // a watched stick device was readable since the last sample
   ReplacingFile file;
   std::string fileName;     // as CreateFile was given it
   std::string fileFailure;  // see RunOutcome

@@ -7,12 +7,15 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 
 #include "console/keyboard.hpp"
 #include "console/screen.hpp"
+#include "console/stick_pacing.hpp"
 
 namespace console {
 
@@ -33,6 +36,17 @@ class Backend {
   // The program looks for a key and none has arrived: present the screen, then wait until
   // input arrives (or a short while) and append it to `keys`.
   virtual void Wait(const Screen& screen, KeyQueue& keys) = 0;
+
+  // A live stick display (see frame_rule.hpp) presents only whole frames: this one, now. From
+  // the first such frame on, Step presents nothing of its own.
+  virtual void PresentFrame(const Screen& screen) = 0;
+  // The display waits for its next sample, presenting nothing (its screen is mid-pass): until
+  // input arrives (appended to `keys`), one of `devices` is readable, or `deadline` has
+  // passed (none: no limit). True when a device is readable.
+  virtual bool WaitForSticks(const Screen& screen, KeyQueue& keys, std::span<const int> devices,
+                             std::optional<PacingClock::time_point> deadline) = 0;
+  // The time the pacing goes by.
+  virtual PacingClock::time_point Now() = 0;
   // The program has ended; `screen` is its last picture.
   virtual void Finish(const Screen& screen) { (void)screen; }
 };
@@ -40,10 +54,19 @@ class Backend {
 // One measurement of the four game-port axes; an axis without a reading stays empty.
 using StickReadings = std::array<std::optional<uint8_t>, 4>;
 
+// What tells a waiting display that the sticks have news.
+struct StickWatch {
+  std::vector<int> devices;  // descriptors readable when a stick has moved (or come and gone)
+  // Sample at least this often, for news that only sampling finds (none: on news alone).
+  std::optional<std::chrono::nanoseconds> period = kFramePeriod;
+};
+
 class StickSource {
  public:
   virtual ~StickSource() = default;
+  // Takes in whatever the watched devices have brought and measures the four axes.
   virtual void Measure(StickReadings& readings) = 0;
+  virtual StickWatch Watch() { return {}; }
 };
 
 // Thrown to unwind a program run: EndProgram, the end of a fatal error, or a signal noticed
@@ -55,7 +78,7 @@ struct ProgramEnd {
 
 struct RunSetup {
   Backend* backend = nullptr;
-  StickSource* sticks = nullptr;  // none: no joystick
+  StickSource* sticks = nullptr;  // none: no joystick, axes at rest, paced by the clock
   std::string programName;        // "VARNCFG", shown by fatal errors
   int directoryFd = AT_FDCWD;     // where files are created; AT_FDCWD by default
   std::string directoryName;      // the same as a path, for messages; empty: the current one

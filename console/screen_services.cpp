@@ -19,12 +19,14 @@ void MoveCursor(int row, int column) {
 void WriteText(std::string_view text) {
   Step();
   State().screen.Write(text);
+  State().frames.Wrote();
 }
 
 void WriteLine(std::string_view text) {
   Step();
   State().screen.Write(text);
   State().screen.LineEnd();
+  State().frames.Wrote();
 }
 
 void WriteNumberLine(int n) {
@@ -34,11 +36,13 @@ void WriteNumberLine(int n) {
       (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
   State().screen.Write(text);
   State().screen.LineEnd();
+  State().frames.Wrote();
 }
 
 void ClearScreen() {
   Step();
   State().screen.Clear();
+  State().frames.Wrote();
 }
 
 Text RepeatChar(int n, char c) {

@@ -62,13 +62,13 @@ std::vector<int> FilledColumns(const Screen& screen, int row) {
   return columns;
 }
 
-// Gives each axis the next value of its list on every pass (the tester measures four times a
-// pass, once for each axis); past the end of its list an axis has no reading.
+// Gives each axis the next value of its list on every pass (one measurement of all four axes
+// a pass); past the end of its list an axis has no reading.
 class ListedSticks final : public StickSource {
  public:
   explicit ListedSticks(std::array<std::vector<int>, 4> values) : values_(std::move(values)) {}
   void Measure(StickReadings& readings) override {
-    const size_t pass = measured_ / 4;
+    const size_t pass = measured_;
     for (size_t axis = 0; axis < 4; ++axis)
       if (pass < values_[axis].size()) readings[axis] = static_cast<uint8_t>(values_[axis][pass]);
     ++measured_;

@@ -113,8 +113,8 @@ class VirtualStick {
   SDL_Joystick* handle_ = nullptr;
 };
 
-// Runs `before(n)` ahead of the n-th measurement (from 0), then measures through SDL: how a
-// test plugs sticks in and out while the tester runs.
+// Runs `before(n)` ahead of the n-th measurement (from 0; the tester measures once a pass),
+// then measures through SDL: how a test plugs sticks in and out while the tester runs.
 class TimedSticks final : public StickSource {
  public:
   TimedSticks(SdlSticks& sdl, std::function<void(int)> before)
@@ -161,7 +161,7 @@ class SdlSticksTest : public ::testing::Test {
   }
   std::array<int, 4> MarkersAfter(int passes) { return MarkersAfter(passes, sticks_); }
 
-  SdlSticks sticks_{0};  // no wait: these runs make many measurements
+  SdlSticks sticks_{""};  // no hotplug directory: the same on every machine
 };
 
 TEST_F(SdlSticksTest, NoStickNoReadingAndEveryMarkerInColumnNine) {
@@ -204,7 +204,7 @@ TEST_F(SdlSticksTest, ASecondStickTakesOverJoystickB) {
                      {RawFor(20, false), RawFor(40, false), RawFor(60, false), RawFor(80, false)});
   std::optional<VirtualStick> second;
   TimedSticks source(sticks_, [&](int n) {
-    if (n == 4) second.emplace(2, std::vector<int>{RawFor(200, false), RawFor(240, false)});
+    if (n == 1) second.emplace(2, std::vector<int>{RawFor(200, false), RawFor(240, false)});
   });
   // First pass: the lone stick on all four; second pass: the new one on B.
   EXPECT_EQ(MarkersAfter(2, source), (std::array<int, 4>{14, 19, 59, 69}));
@@ -213,10 +213,10 @@ TEST_F(SdlSticksTest, ASecondStickTakesOverJoystickB) {
 TEST_F(SdlSticksTest, AStickPluggedInWhileRunningStartsMovingItsMarkers) {
   std::optional<VirtualStick> stick;
   TimedSticks source(sticks_, [&](int n) {
-    if (n == 8)
+    if (n == 2)
       stick.emplace(4, std::vector<int>{RawFor(40, false), RawFor(80, false), RawFor(120, false),
                                         RawFor(160, false)});
-    if (n == 12) stick->Set(0, RawFor(200, false));
+    if (n == 3) stick->Set(0, RawFor(200, false));
   });
   EXPECT_EQ(MarkersAfter(4, source), (std::array<int, 4>{59, 29, 39, 49}));
 }
@@ -226,8 +226,8 @@ TEST_F(SdlSticksTest, AnUnpluggedStickLeavesItsMarkersWhereTheyWere) {
   std::optional<VirtualStick> b(std::in_place, 2,
                                 std::vector<int>{RawFor(200, false), RawFor(220, false)});
   TimedSticks source(sticks_, [&](int n) {
-    if (n == 4) b.reset();                   // joystick B pulled out after the first pass
-    if (n == 8) a.Set(0, RawFor(0, false));  // A keeps moving
+    if (n == 1) b.reset();                   // joystick B pulled out after the first pass
+    if (n == 2) a.Set(0, RawFor(0, false));  // A keeps moving
   });
   EXPECT_EQ(MarkersAfter(3, source), (std::array<int, 4>{9, 39, 59, 64}));
   EXPECT_EQ(MeasureOnce(), (StickReadings{0, 120, std::nullopt, std::nullopt}));

@@ -2,17 +2,42 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <map>
+#include <optional>
 
+#include "console/sdl/device_watch.hpp"
 #include "console/sdl/stick_roles.hpp"
 
 namespace console {
+namespace {
+
+// How often sticks are looked for where nothing tells of a new one.
+constexpr auto kHotplugPeriod = std::chrono::milliseconds(100);
+// After a change in the device directory, how many times sticks are looked for: SDL learns
+// of a new stick only once the device manager has set it up, which can take a while.
+constexpr int kSettleSamples = 50;
+
+struct OpenStick {
+  SDL_Joystick* stick = nullptr;
+  std::optional<WatchedFd> node;
+};
+
+std::optional<WatchedFd> OpenNodeOf(SDL_Joystick* stick) {
+  const char* path = SDL_JoystickPath(stick);
+  if (path == nullptr || *path == '\0') return std::nullopt;
+  return WatchedFd::OpenNode(path);
+}
+
+}  // namespace
 
 struct SdlSticks::Devices {
   bool ready = false;
-  int waitMilliseconds = 1;
+  std::string error;
   StickRoles roles;
-  std::map<SDL_JoystickID, SDL_Joystick*> open;
+  std::map<SDL_JoystickID, OpenStick> open;
+  std::optional<WatchedFd> hotplug;
+  int settling = 0;  // samples left to take on the clock
 
   // Opens every device SDL lists that is not open yet. Device indexes shift as devices come
   // and go, so an added event's index is only a hint; a full scan is always right.
@@ -23,7 +48,7 @@ struct SdlSticks::Devices {
       if (id < 0 || open.contains(id)) continue;
       SDL_Joystick* stick = SDL_JoystickOpen(index);
       if (stick == nullptr) continue;
-      open[SDL_JoystickInstanceID(stick)] = stick;
+      open[SDL_JoystickInstanceID(stick)] = OpenStick{stick, OpenNodeOf(stick)};
       roles.Add(SDL_JoystickInstanceID(stick));
     }
   }
@@ -31,7 +56,7 @@ struct SdlSticks::Devices {
   void Close(SDL_JoystickID id) {
     const auto it = open.find(id);
     if (it == open.end()) return;
-    SDL_JoystickClose(it->second);
+    SDL_JoystickClose(it->second.stick);
     open.erase(it);
     roles.Remove(id);
   }
@@ -40,10 +65,18 @@ struct SdlSticks::Devices {
     if (event.type == SDL_JOYDEVICEADDED) OpenNew();
     if (event.type == SDL_JOYDEVICEREMOVED) Close(event.jdevice.which);
   }
+
+  // The joystick events only: whatever else is queued (a window's events) stays for its
+  // reader.
+  void TakeDeviceEvents() {
+    SDL_Event events[8];
+    for (int n; (n = SDL_PeepEvents(events, 8, SDL_GETEVENT, SDL_JOYAXISMOTION,
+                                    SDL_JOYBATTERYUPDATED)) > 0;)
+      for (int i = 0; i < n; ++i) Handle(events[i]);
+  }
 };
 
-SdlSticks::SdlSticks(int waitMilliseconds) : devices_(std::make_unique<Devices>()) {
-  devices_->waitMilliseconds = waitMilliseconds;
+SdlSticks::SdlSticks(std::string hotplugDirectory) : devices_(std::make_unique<Devices>()) {
   // SDL would otherwise turn SIGINT and SIGTERM into quit events nobody reads, and the
   // terminal could not be restored on them.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -52,24 +85,30 @@ SdlSticks::SdlSticks(int waitMilliseconds) : devices_(std::make_unique<Devices>(
   // handshakes with the pads it drives, and renumbers their axes away from the kernel's
   // X, Y, Z, Rx order that the game-port mapping counts on.
   SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
-  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+    devices_->error = SDL_GetError();
+    return;
+  }
   devices_->ready = true;
   // Only the device events go through the queue; axis values are read from the device
-  // state, so a moving stick does not fill the queue or cut the wait short.
+  // state, so a moving stick does not fill the queue.
   for (const Uint32 type : {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION,
                             SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP, SDL_JOYBATTERYUPDATED})
     SDL_EventState(type, SDL_IGNORE);
+  if (!hotplugDirectory.empty()) devices_->hotplug = WatchedFd::WatchDirectory(hotplugDirectory);
   devices_->OpenNew();
 }
 
 SdlSticks::~SdlSticks() {
   if (!devices_->ready) return;
-  for (const auto& [id, stick] : devices_->open) SDL_JoystickClose(stick);
+  for (const auto& [id, open] : devices_->open) SDL_JoystickClose(open.stick);
   devices_->open.clear();
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 bool SdlSticks::Ready() const { return devices_->ready; }
+
+const std::string& SdlSticks::Error() const { return devices_->error; }
 
 void SdlSticks::HandleEvent(const SDL_Event& event) {
   if (devices_->ready) devices_->Handle(event);
@@ -78,25 +117,82 @@ void SdlSticks::HandleEvent(const SDL_Event& event) {
 void SdlSticks::Measure(StickReadings& readings) {
   Devices& d = *devices_;
   if (!d.ready) return;
-  // Waiting pumps the devices before it returns, so the state read below is fresh. It takes
-  // no event off the queue: whatever is not a joystick's belongs to someone else.
-  if (d.waitMilliseconds > 0) {
-    SDL_WaitEventTimeout(nullptr, d.waitMilliseconds);
-  } else {
-    SDL_PumpEvents();
+  for (auto& [id, open] : d.open)
+    if (open.node && open.node->Drain().gone) open.node.reset();
+  if (d.hotplug) {
+    const WatchedFd::Drained drained = d.hotplug->Drain();
+    if (drained.any) d.settling = kSettleSamples;
+    if (drained.gone) d.hotplug.reset();
   }
-  SDL_Event events[16];
-  for (int n; (n = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_JOYAXISMOTION,
-                                  SDL_JOYBATTERYUPDATED)) > 0;)
-    for (int i = 0; i < n; ++i) d.Handle(events[i]);
+  if (d.settling > 0) --d.settling;
+  // Reads every open stick's device and looks for sticks that came or went, without waiting
+  // and without pumping anything else. Only joystick events are taken from SDL's queue: a
+  // window's events stay for the window (which hands the joystick events it takes to
+  // HandleEvent).
+  SDL_JoystickUpdate();
+  d.TakeDeviceEvents();
   const StickRoles::Feeds feeds = d.roles.Current();
   for (size_t port = 0; port < feeds.size(); ++port) {
     if (!feeds[port]) continue;
     const auto it = d.open.find(feeds[port]->device);
-    if (it == d.open.end() || !SDL_JoystickGetAttached(it->second)) continue;
-    if (feeds[port]->deviceAxis >= SDL_JoystickNumAxes(it->second)) continue;
-    readings[port] = ScaleStickAxis(SDL_JoystickGetAxis(it->second, feeds[port]->deviceAxis));
+    if (it == d.open.end() || !SDL_JoystickGetAttached(it->second.stick)) continue;
+    if (feeds[port]->deviceAxis >= SDL_JoystickNumAxes(it->second.stick)) continue;
+    readings[port] = ScaleStickAxis(SDL_JoystickGetAxis(it->second.stick, feeds[port]->deviceAxis));
   }
+}
+
+StickWatch SdlSticks::Watch() {
+  const Devices& d = *devices_;
+  StickWatch watch;
+  watch.period = std::nullopt;
+  if (!d.ready) return watch;  // no stick can ever come: only F1 wakes the display
+  bool unwatched = false;
+  for (const auto& [id, open] : d.open) {
+    if (open.node) {
+      watch.devices.push_back(open.node->fd());
+    } else {
+      unwatched = true;
+    }
+  }
+  if (d.hotplug) watch.devices.push_back(d.hotplug->fd());
+  if (unwatched) {
+    watch.period = kFramePeriod;
+  } else if (!d.hotplug || d.settling > 0) {
+    watch.period = kHotplugPeriod;
+  }
+  return watch;
+}
+
+std::vector<ListedStick> SdlSticks::List() const {
+  const Devices& d = *devices_;
+  std::vector<ListedStick> list;
+  if (!d.ready) return list;
+  const StickRoles::Feeds feeds = d.roles.Current();
+  const auto feedsFrom = [&](StickRoles::DeviceId id, size_t port) {
+    return feeds[port] && feeds[port]->device == id;
+  };
+  for (const StickRoles::DeviceId id : d.roles.Present()) {
+    const auto it = d.open.find(id);
+    if (it == d.open.end()) continue;
+    SDL_Joystick* stick = it->second.stick;
+    ListedStick listed;
+    listed.feedsA = feedsFrom(id, 0);
+    listed.feedsB = feedsFrom(id, 2);
+    for (int index = 0; index < SDL_NumJoysticks(); ++index)
+      if (SDL_JoystickGetDeviceInstanceID(index) == id) listed.index = index;
+    const char* name = SDL_JoystickName(stick);
+    listed.name = name != nullptr ? name : "";
+    listed.axes = SDL_JoystickNumAxes(stick);
+    listed.buttons = SDL_JoystickNumButtons(stick);
+    listed.hats = SDL_JoystickNumHats(stick);
+    char guid[33];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(stick), guid, sizeof guid);
+    listed.guid = guid;
+    const char* path = SDL_JoystickPath(stick);
+    listed.path = path != nullptr ? path : "";
+    list.push_back(std::move(listed));
+  }
+  return list;
 }
 
 }  // namespace console

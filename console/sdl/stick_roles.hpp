@@ -31,6 +31,8 @@ class StickRoles {
   bool Has(DeviceId device) const;
 
   Feeds Current() const;
+  // The devices present, in the order they arrived: the order roles go to them.
+  const std::vector<DeviceId>& Present() const { return present_; }
 
  private:
   void FillFreeRoles();

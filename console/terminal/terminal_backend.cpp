@@ -209,18 +209,24 @@ void TerminalBackend::Present(const Screen& screen, Clock::time_point now) {
   HangUp();
 }
 
-void TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now) {
+bool TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now,
+                                std::span<const int> devices) {
   if (decoder_.Pending()) {
     const auto due = lastByte_ + milliseconds(kEscapeTimeoutMs);
     const int left = MillisecondsLeft(due, now);
     timeoutMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
   }
-  pollfd fds[2] = {{in_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-  const int ready = system_.Poll(fds, 2, timeoutMs);
+  pollFds_.assign({{in_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}});
+  for (const int fd : devices) pollFds_.push_back({fd, POLLIN, 0});
+  const int ready = system_.Poll(pollFds_.data(), pollFds_.size(), timeoutMs);
   if (ready < 0) {
-    if (errno == EINTR) return;
+    if (errno == EINTR) return false;
     HangUp();
   }
+  // A device that hung up or failed is news too: its source learns so when it reads it.
+  bool news = false;
+  for (size_t i = 2; i < pollFds_.size(); ++i) news = news || pollFds_[i].revents != 0;
+  const pollfd fds[2] = {pollFds_[0], pollFds_[1]};
   if ((fds[1].revents & POLLIN) != 0) DrainSignalWake();
   if ((fds[0].revents & POLLIN) != 0) {
     char buffer[4096];
@@ -234,13 +240,14 @@ void TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now) {
       emptyReads_ = 0;
       decoder_.Add(std::string_view(buffer, static_cast<size_t>(n)));
       lastByte_ = Clock::now();
-      return;
+      return news;
     }
   } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     HangUp();
   }
   if (decoder_.Pending() && Clock::now() - lastByte_ >= milliseconds(kEscapeTimeoutMs))
     decoder_.Timeout();
+  return news;
 }
 
 void TerminalBackend::Step(const Screen& screen, KeyQueue& keys) {
@@ -251,7 +258,34 @@ void TerminalBackend::Step(const Screen& screen, KeyQueue& keys) {
     const SinkScope scope(sink_, keys);
     ReadInput(0, now);
   }
-  if (now - lastFrame_ >= kFrameInterval) Present(screen, now);
+  if (!wholeFrame_ && now - lastFrame_ >= kFrameInterval) Present(screen, now);
+}
+
+void TerminalBackend::PresentFrame(const Screen& screen) {
+  wholeFrame_ = screen;
+  Present(screen, Clock::now());
+}
+
+void TerminalBackend::RedrawWholeFrame() {
+  if (wholeFrame_ && presenter_.Dirty()) Present(*wholeFrame_, Clock::now());
+}
+
+bool TerminalBackend::WaitForSticks(const Screen& screen, KeyQueue& keys,
+                                    std::span<const int> devices,
+                                    std::optional<PacingClock::time_point> deadline) {
+  (void)screen;  // mid-pass: never shown
+  if (SignalArrived()) ActOnSignals();
+  RedrawWholeFrame();
+  const auto now = Clock::now();
+  bool news = false;
+  {
+    const SinkScope scope(sink_, keys);
+    news = ReadInput(deadline ? MillisecondsLeft(*deadline, now) : -1, now, devices);
+  }
+  lastInputCheck_ = Clock::now();
+  if (SignalArrived()) ActOnSignals();
+  RedrawWholeFrame();
+  return news;
 }
 
 void TerminalBackend::Wait(const Screen& screen, KeyQueue& keys) {

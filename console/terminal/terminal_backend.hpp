@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "console/input_decoder.hpp"
 #include "console/run.hpp"
@@ -29,6 +31,10 @@ class TerminalBackend final : public Backend {
 
   void Step(const Screen& screen, KeyQueue& keys) override;
   void Wait(const Screen& screen, KeyQueue& keys) override;
+  void PresentFrame(const Screen& screen) override;
+  bool WaitForSticks(const Screen& screen, KeyQueue& keys, std::span<const int> devices,
+                     std::optional<PacingClock::time_point> deadline) override;
+  PacingClock::time_point Now() override { return Clock::now(); }
 
   const TerminalAnswers& Answers() const { return answers_; }
   // Characters outside ASCII came from the keyboard (and had no PC key).
@@ -45,8 +51,11 @@ class TerminalBackend final : public Backend {
   void UpdateSize();
   void AskForFullSize();
   void Present(const Screen& screen, Clock::time_point now);
-  // Reads what the terminal has sent, waiting at most `timeoutMs` (-1: until something comes).
-  void ReadInput(int timeoutMs, Clock::time_point now);
+  // Reads what the terminal has sent, waiting at most `timeoutMs` (-1: until something comes)
+  // or until one of `devices` is readable, which the result tells.
+  bool ReadInput(int timeoutMs, Clock::time_point now, std::span<const int> devices = {});
+  // A terminal that needs a redraw (resized, resumed) gets the last whole frame.
+  void RedrawWholeFrame();
   [[noreturn]] void HangUp();
 
   int in_;
@@ -70,6 +79,8 @@ class TerminalBackend final : public Backend {
   std::optional<SizeRequest> sizeRequest_;
   int emptyReads_ = 0;  // reads in a row that found nothing although the terminal was readable
   uint64_t presentedVersion_ = UINT64_MAX;
+  std::optional<Screen> wholeFrame_;  // the last whole frame of a live display
+  std::vector<pollfd> pollFds_;
   Clock::time_point lastFrame_{};
   Clock::time_point lastInputCheck_{};
   Clock::time_point lastByte_{};

@@ -56,7 +56,8 @@ namespace {
 
 class ScriptedBackend final : public Backend {
  public:
-  ScriptedBackend(const Script& script, uint64_t maxSteps) : script_(script), maxSteps_(maxSteps) {}
+  ScriptedBackend(const Script& script, const ScriptedOptions& options)
+      : script_(script), maxSteps_(options.maxSteps), onFrame_(options.onFrame) {}
 
   void Step(const Screen& screen, KeyQueue& keys) override {
     if (StepCount() > maxSteps_) RanOut(screen, "the run went on for the most steps allowed");
@@ -68,8 +69,32 @@ class ScriptedBackend final : public Backend {
       RanOut(screen, "the program waits for a key after the script's last one");
   }
 
+  void PresentFrame(const Screen& screen) override {
+    ++frames_;
+    if (onFrame_) onFrame_(screen);
+  }
+
+  // Time passes only here: a wait with a deadline lasts until it. A wait without one ends
+  // with the script's next key, which arrives while the program waits, or runs out.
+  bool WaitForSticks(const Screen& screen, KeyQueue& keys, std::span<const int> devices,
+                     std::optional<PacingClock::time_point> deadline) override {
+    (void)devices;  // no device ever has news here
+    if (DeliverDue(keys) > 0) return false;
+    if (deadline) {
+      now_ = std::max(now_, *deadline);
+      return false;
+    }
+    if (next_ == script_.items().size())
+      RanOut(screen, "the program waits for its sticks after the script's last key");
+    keys.push_back(script_.items()[next_++].event);
+    return false;
+  }
+
+  PacingClock::time_point Now() override { return now_; }
+
   size_t Left() const { return script_.items().size() - next_; }
   const Screen& lastScreen() const { return lastScreen_; }
+  uint64_t frames() const { return frames_; }
 
  private:
   size_t DeliverDue(KeyQueue& keys) {
@@ -89,8 +114,11 @@ class ScriptedBackend final : public Backend {
 
   const Script& script_;
   uint64_t maxSteps_;
+  std::function<void(const Screen&)> onFrame_;
   size_t next_ = 0;
   Screen lastScreen_;
+  PacingClock::time_point now_{};
+  uint64_t frames_ = 0;
 };
 
 std::map<std::string, std::string> ReadFiles(const std::filesystem::path& directory) {
@@ -124,7 +152,7 @@ ScriptedRun RunScripted(const std::function<void()>& program, const Script& scri
   const std::unique_ptr<const int, void (*)(const int*)> closeDir(
       &dirFd, [](const int* fd) { close(*fd); });
 
-  ScriptedBackend backend(script, options.maxSteps);
+  ScriptedBackend backend(script, options);
   RunSetup setup;
   setup.backend = &backend;
   setup.sticks = options.sticks;
@@ -141,6 +169,7 @@ ScriptedRun RunScripted(const std::function<void()>& program, const Script& scri
     run.outcome.screen = backend.lastScreen();
   }
   run.keysLeft = backend.Left();
+  run.frames = backend.frames();
   run.files = ReadFiles(run.directory);
   return run;
 }

@@ -57,6 +57,8 @@ struct ScriptedOptions {
   // Existing directory for the run's files; empty: a fresh temporary directory, removed
   // when the result is destroyed.
   std::string directory;
+  // Sees every whole frame a live stick display presents.
+  std::function<void(const Screen&)> onFrame;
 };
 
 struct ScriptedRun {
@@ -64,6 +66,7 @@ struct ScriptedRun {
   bool ranOut = false;  // the program asked for more keys than the script had
   std::string ranOutWhere;
   size_t keysLeft = 0;  // script items never delivered
+  uint64_t frames = 0;  // whole frames presented
   std::string directory;
   std::map<std::string, std::string> files;  // every regular file in the directory after the run
 
