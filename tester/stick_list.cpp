@@ -1,0 +1,34 @@
+#include "tester/stick_list.hpp"
+
+namespace joygauge {
+namespace {
+
+std::string Count(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string StickRole(const console::ListedStick& stick) {
+  if (stick.feedsA && stick.feedsB) return "A+B";
+  if (stick.feedsA) return "A";
+  if (stick.feedsB) return "B";
+  return "unused";
+}
+
+std::string FormatStickList(const std::vector<console::ListedStick>& sticks) {
+  if (sticks.empty()) return "no joystick found\n";
+  std::string out;
+  for (const console::ListedStick& stick : sticks) {
+    std::string role = StickRole(stick);
+    role.resize(6, ' ');
+    out += role + "  " + std::to_string(stick.index) + "  " +
+           (stick.name.empty() ? "(no name)" : stick.name) + "  " +
+           Count(stick.axes, "axis", "axes") + ", " + Count(stick.buttons, "button", "buttons") +
+           ", " + Count(stick.hats, "hat", "hats") + "  " + stick.guid + "  " +
+           (stick.path.empty() ? "(no device node)" : stick.path) + "\n";
+  }
+  return out;
+}
+
+}  // namespace joygauge
