@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace console {
@@ -42,6 +43,8 @@ class Screen {
   Screen();
 
   const Cell& At(int row, int column) const;  // 1-based
+  // Every cell, row by row.
+  std::span<const Cell, kRows * kColumns> Cells() const { return cells_; }
   int CursorRow() const { return row_; }
   // 1..80, or 81 right after a write that filled the row (the next write starts a new line).
   int CursorColumn() const { return column_; }

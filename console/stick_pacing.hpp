@@ -1,8 +1,8 @@
-// When a live stick display takes its next sample. A stick whose device tells us when it has
-// news is sampled as soon as it has some, so a still stick costs nothing; a stick without such
-// a device is sampled every frame period, and where plugging a stick in would go unnoticed
-// otherwise, the sticks are looked for now and then. Samples are at least a frame period
-// apart.
+// When a live stick display takes its next sample. Samples are at least a frame period apart.
+// After that, a stick whose device tells us when it has news is sampled as soon as it has
+// some, so a still stick costs nothing and a stick that starts to move is on screen at once; a
+// stick without such a device is sampled every frame period, and where plugging a stick in
+// would go unnoticed otherwise, the sticks are looked for now and then.
 //
 // Pure: the caller brings the time and what the waits have seen.
 #pragma once

@@ -17,7 +17,7 @@ void WaitForNextSample(ConsoleState& s) {
         pacing.watchDevices ? std::span<const int>(watch.devices) : std::span<const int>();
     if (backend.WaitForSticks(s.screen, s.keys, devices, pacing.wakeBy)) s.stickNews = true;
     InterceptFunctionKeys(s);
-    if (s.pendingAction != nullptr) return;  // F1 is acted on at once, not a frame later
+    if (s.pendingAction) return;  // F1 is acted on at once, not a frame later
   }
 }
 
