@@ -4,9 +4,13 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,9 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "console/sdl/device_watch.hpp"
 #include "console/sdl/stick_roles.hpp"
 #include "console/testing/scripted.hpp"
+#include "console/testing/temporary_directory.hpp"
 #include "tester/joygauge.hpp"
+#include "tester/stick_list.hpp"
 
 namespace console {
 namespace {
@@ -234,6 +241,124 @@ TEST_F(SdlSticksTest, AnUnpluggedStickLeavesItsMarkersWhereTheyWere) {
   // The freed joystick B goes to the next stick plugged in.
   VirtualStick c(4, {RawFor(1, false), RawFor(2, false), RawFor(3, false), RawFor(4, false)});
   EXPECT_EQ(MeasureOnce(), (StickReadings{0, 120, 1, 2}));
+}
+
+TEST_F(SdlSticksTest, WatchesTheNodesAndTheDirectoryAndSamplesOnTheClockOnlyWhereItMust) {
+  // No directory to watch: sticks are looked for ten times a second.
+  EXPECT_TRUE(sticks_.Watch().devices.empty());
+  EXPECT_EQ(sticks_.Watch().period, std::chrono::milliseconds(100));
+  {
+    // A virtual stick has no node: sampled every frame.
+    VirtualStick stick(4);
+    MeasureOnce();
+    EXPECT_EQ(sticks_.Watch().period, kFramePeriod);
+  }
+  MeasureOnce();
+  EXPECT_EQ(sticks_.Watch().period, std::chrono::milliseconds(100));
+
+  // With the directory watched, nothing to sample until it changes; then, for a while, new
+  // sticks are looked for.
+  const testing::TemporaryDirectory directory("varn-input-");
+  SdlSticks watched(directory.path().string());
+  ASSERT_EQ(watched.Watch().devices.size(), 1u);
+  EXPECT_EQ(watched.Watch().period, std::nullopt);
+  std::ofstream(directory.path() / "event7") << "";
+  pollfd p{watched.Watch().devices[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 1000), 1) << "the directory's change wakes a wait";
+  StickReadings readings{};
+  watched.Measure(readings);
+  EXPECT_EQ(watched.Watch().period, std::chrono::milliseconds(100));
+  for (int n = 0; n < 60; ++n) watched.Measure(readings);
+  EXPECT_EQ(watched.Watch().period, std::nullopt) << "the directory settled";
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "its news were read";
+}
+
+TEST_F(SdlSticksTest, ListsTheSticksInTheOrderTheyAreUsedWithTheirRoles) {
+  EXPECT_EQ(joygauge::FormatStickList(sticks_.List()), "no joystick found\n");
+  VirtualStick first(4);
+  MeasureOnce();
+  std::vector<ListedStick> list = sticks_.List();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(joygauge::StickRole(list[0]), "A+B");
+  EXPECT_EQ(list[0].axes, 4);
+  EXPECT_EQ(list[0].path, "");
+  EXPECT_EQ(list[0].guid.size(), 32u);
+  std::optional<VirtualStick> second(std::in_place, 2);
+  VirtualStick third(3);
+  MeasureOnce();
+  list = sticks_.List();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(joygauge::StickRole(list[0]), "A");
+  EXPECT_EQ(joygauge::StickRole(list[1]), "B");
+  EXPECT_EQ(joygauge::StickRole(list[2]), "unused");
+  EXPECT_EQ(list[1].axes, 2);
+  EXPECT_EQ(list[2].axes, 3);
+  for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].index, static_cast<int>(i));
+  // The waiting stick takes over joystick B, and moves up SDL's list.
+  second.reset();
+  MeasureOnce();
+  list = sticks_.List();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(joygauge::StickRole(list[1]), "B");
+  EXPECT_EQ(list[1].axes, 3);
+  EXPECT_EQ(list[1].index, 1);
+}
+
+TEST(StickList, OneLineAStickWithEverythingThatTellsItApart) {
+  ListedStick stick;
+  stick.feedsA = true;
+  stick.index = 0;
+  stick.name = "Flight Stick";
+  stick.axes = 4;
+  stick.buttons = 12;
+  stick.hats = 1;
+  stick.guid = "03000000de1a00000100000001010000";
+  stick.path = "/dev/input/event5";
+  ListedStick pedals;
+  pedals.feedsB = true;
+  pedals.index = 1;
+  pedals.axes = 1;
+  pedals.buttons = 0;
+  pedals.guid = "05000000de1a00000200000000010000";
+  ListedStick spare = pedals;
+  spare.feedsB = false;
+  spare.index = 2;
+  spare.name = "Pad";
+  spare.axes = 6;
+  spare.buttons = 1;
+  spare.hats = 2;
+  EXPECT_EQ(joygauge::FormatStickList({stick, pedals, spare}),
+            "A       0  Flight Stick  4 axes, 12 buttons, 1 hat  "
+            "03000000de1a00000100000001010000  /dev/input/event5\n"
+            "B       1  (no name)  1 axis, 0 buttons, 0 hats  "
+            "05000000de1a00000200000000010000  (no device node)\n"
+            "unused  2  Pad  6 axes, 1 button, 2 hats  "
+            "05000000de1a00000200000000010000  (no device node)\n");
+}
+
+TEST(WatchedFd, ANodeIsReadableWithNewsAndGoneWhenItEnds) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  // The pipe by a path, as a device node is opened.
+  std::optional<WatchedFd> node =
+      WatchedFd::OpenNode("/proc/self/fd/" + std::to_string(pipeFds[0]));
+  ::close(pipeFds[0]);
+  ASSERT_TRUE(node.has_value());
+  pollfd p{node->fd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "nothing yet";
+  ASSERT_EQ(::write(pipeFds[1], "abc", 3), 3);
+  EXPECT_EQ(::poll(&p, 1, 0), 1);
+  WatchedFd::Drained drained = node->Drain();
+  EXPECT_TRUE(drained.any);
+  EXPECT_FALSE(drained.gone);
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "all of it read";
+  drained = node->Drain();
+  EXPECT_FALSE(drained.any);
+  EXPECT_FALSE(drained.gone);
+  ::close(pipeFds[1]);  // unplugged
+  EXPECT_TRUE(node->Drain().gone);
+  EXPECT_FALSE(WatchedFd::OpenNode("/nonexistent/event0").has_value());
+  EXPECT_FALSE(WatchedFd::WatchDirectory("/nonexistent").has_value());
 }
 
 TEST(SdlSticks, LeavesTheProcessSignalsAlone) {

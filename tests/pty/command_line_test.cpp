@@ -168,4 +168,19 @@ TEST(CommandLine, VarncfgShowPrintsAFileAndExitsZero) {
   EXPECT_EQ(raw.out, shown.out + "bytes: 84 80 89 80 86 84 87 84 85 84 B1 C6 03 0D 0A\n");
 }
 
+TEST(CommandLine, JoygaugeListsTheSticksItFinds) {
+  const Ran list = RunCommand(JOYGAUGE_PATH, {"--list"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.err, "");
+  // A machine with sticks lists them, one line each, by role.
+  if (list.out != "no joystick found\n") {
+    for (size_t at = 0; at < list.out.size(); at = list.out.find('\n', at) + 1)
+      EXPECT_TRUE(list.out.compare(at, 2, "A ") == 0 || list.out.compare(at, 2, "B ") == 0 ||
+                  list.out.compare(at, 4, "A+B ") == 0 || list.out.compare(at, 7, "unused ") == 0)
+          << list.out;
+  }
+  const Ran help = RunCommand(JOYGAUGE_PATH, {"--help"});
+  EXPECT_NE(help.out.find("--list"), std::string::npos) << help.out;
+}
+
 }  // namespace

@@ -1,12 +1,15 @@
-// The built joygauge on a pseudo-terminal: its start-up screen as a terminal shows it, and
-// its endings.
+// The built joygauge on a pseudo-terminal: its start-up screen as a terminal shows it, every
+// frame over a moving stick, nothing written while the sticks are still, and its endings.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <array>
 #include <csignal>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/pty/pty_session.hpp"
 
@@ -47,8 +50,7 @@ TEST(JoygaugePty, StartUpScreenWithoutJoystick) {
   ASSERT_TRUE(session.WaitForText("Joystick  Tester")) << session.View().Text();
   session.Pump(100);
 
-  // Each row is blanked before its marker is drawn again, so a frame may catch a marker row
-  // empty; over a few frames every marker must show, and only in column 9.
+  // Every marker shows, and only in column 9.
   std::array<bool, 4> seen{};
   const bool allSeen = session.WaitUntil([&] {
     for (size_t i = 0; i < kMarkerRows.size(); ++i) {
@@ -76,6 +78,81 @@ TEST(JoygaugePty, StartUpScreenWithoutJoystick) {
           << "row " << row << ", column " << column << "\n"
           << view.Text();
     }
+  }
+}
+
+// Each row shows one marker, its axis's letter; the columns, or nothing when a row does not.
+std::optional<std::array<int, 4>> Markers(const VtermView& view) {
+  std::array<int, 4> columns{};
+  for (size_t i = 0; i < kMarkerRows.size(); ++i) {
+    for (int column = 1; column <= 80; ++column) {
+      const char32_t ch = view.At(kMarkerRows[i], column).ch;
+      if (ch == U' ') continue;
+      if (columns[i] != 0 || ch != (i % 2 == 0 ? U'X' : U'Y')) return std::nullopt;
+      columns[i] = column;
+    }
+    if (columns[i] == 0) return std::nullopt;
+  }
+  return columns;
+}
+
+// The tester over an SDL virtual joystick sweeping all four axes, on a terminal with
+// synchronized output, so that the output falls apart into its frames.
+TEST(JoygaugePty, OverAMovingStickEveryFrameShowsAllFourMarkers) {
+  PtyOptions options;
+  options.arguments = {"moving"};
+  options.synchronizedOutput = true;
+  PtySession session(STICK_DRIVER_PATH, options);
+  ASSERT_TRUE(session.WaitForText("Joystick  Tester")) << session.View().Text();
+  session.Pump(800);
+  session.Send("\x1bOP");
+  ASSERT_TRUE(session.WaitExit().has_value());
+
+  constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+  const std::string& output = session.Output();
+  VtermView view(80, 25);
+  std::array<std::set<int>, 4> columnsSeen;
+  int frames = 0;
+  for (size_t from = 0, end; (end = output.find(kFrameEnd, from)) != std::string::npos;
+       from = end + kFrameEnd.size()) {
+    view.Feed(std::string_view(output).substr(from, end + kFrameEnd.size() - from));
+    ++frames;
+    const auto markers = Markers(view);
+    ASSERT_TRUE(markers.has_value()) << "frame " << frames << "\n" << view.Text();
+    for (size_t i = 0; i < 4; ++i) columnsSeen[i].insert((*markers)[i]);
+    ASSERT_TRUE(view.Contains("Joystick  Tester")) << "frame " << frames;
+  }
+  EXPECT_GE(frames, 10);
+  for (size_t i = 0; i < 4; ++i) EXPECT_GE(columnsSeen[i].size(), 5u) << "axis " << i;
+}
+
+TEST(JoygaugePty, WithTheSticksStillNothingIsWrittenAfterTheFirstScreen) {
+  struct Case {
+    const char* what;
+    std::string program;
+    std::vector<std::string> arguments;
+    std::array<int, 4> columns;
+  };
+  const Case cases[] = {
+      {"no stick", JOYGAUGE_PATH, {}, {9, 9, 9, 9}},
+      // The driver holds the axes at 77, 117, 157 and 197.
+      {"a still virtual stick", STICK_DRIVER_PATH, {"still"}, {28, 38, 48, 58}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyOptions options;
+    options.arguments = c.arguments;
+    PtySession session(c.program, options);
+    ASSERT_TRUE(session.WaitUntil([&] { return Markers(session.View()) == c.columns; }))
+        << session.View().Text();
+    session.Pump(50);
+    const size_t written = session.Output().size();
+    session.Pump(400);
+    EXPECT_EQ(session.Output().size(), written) << "bytes written with nothing moving";
+    session.Send("\x1bOP");
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   }
 }
 
