@@ -137,6 +137,8 @@ TEST(JoygaugePty, WithTheSticksStillNothingIsWrittenAfterTheFirstScreen) {
       {"no stick", JOYGAUGE_PATH, {}, {9, 9, 9, 9}},
       // The driver holds the axes at 77, 117, 157 and 197.
       {"a still virtual stick", STICK_DRIVER_PATH, {"still"}, {28, 38, 48, 58}},
+      // Waits with no time limit: only the terminal, or the node, wakes it.
+      {"a still stick on a node", STICK_DRIVER_PATH, {"still", "--node-pipe"}, {28, 38, 48, 58}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,6 +151,13 @@ TEST(JoygaugePty, WithTheSticksStillNothingIsWrittenAfterTheFirstScreen) {
     const size_t written = session.Output().size();
     session.Pump(400);
     EXPECT_EQ(session.Output().size(), written) << "bytes written with nothing moving";
+    // A terminal that needs a redraw gets the last whole frame.
+    session.Resize(60, 20);
+    EXPECT_TRUE(session.WaitForText("needs a terminal of at least 80x25")) << session.View().Text();
+    session.Resize(80, 25);
+    EXPECT_TRUE(session.WaitUntil([&] {
+      return session.View().Contains("Joystick  Tester") && Markers(session.View()) == c.columns;
+    })) << session.View().Text();
     session.Send("\x1bOP");
     const auto status = session.WaitExit();
     ASSERT_TRUE(status.has_value());
