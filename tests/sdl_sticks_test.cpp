@@ -305,28 +305,22 @@ TEST_F(SdlSticksTest, ListsTheSticksInTheOrderTheyAreUsedWithTheirRoles) {
 }
 
 TEST(StickList, OneLineAStickWithEverythingThatTellsItApart) {
-  ListedStick stick;
-  stick.feedsA = true;
-  stick.index = 0;
-  stick.name = "Flight Stick";
-  stick.axes = 4;
-  stick.buttons = 12;
-  stick.hats = 1;
-  stick.guid = "03000000de1a00000100000001010000";
-  stick.path = "/dev/input/event5";
-  ListedStick pedals;
-  pedals.feedsB = true;
-  pedals.index = 1;
-  pedals.axes = 1;
-  pedals.buttons = 0;
-  pedals.guid = "05000000de1a00000200000000010000";
-  ListedStick spare = pedals;
-  spare.feedsB = false;
-  spare.index = 2;
-  spare.name = "Pad";
-  spare.axes = 6;
-  spare.buttons = 1;
-  spare.hats = 2;
+  const ListedStick stick{.feedsA = true,
+                          .index = 0,
+                          .name = "Flight Stick",
+                          .axes = 4,
+                          .buttons = 12,
+                          .hats = 1,
+                          .guid = "03000000de1a00000100000001010000",
+                          .path = "/dev/input/event5"};
+  const ListedStick pedals{
+      .feedsB = true, .index = 1, .axes = 1, .guid = "05000000de1a00000200000000010000"};
+  const ListedStick spare{.index = 2,
+                          .name = "Pad",
+                          .axes = 6,
+                          .buttons = 1,
+                          .hats = 2,
+                          .guid = "05000000de1a00000200000000010000"};
   EXPECT_EQ(joygauge::FormatStickList({stick, pedals, spare}),
             "A       0  Flight Stick  4 axes, 12 buttons, 1 hat  "
             "03000000de1a00000100000001010000  /dev/input/event5\n"

@@ -18,12 +18,12 @@ struct ListedStick {
   bool feedsA = false;  // joystick A's axes come from it
   bool feedsB = false;  // joystick B's axes come from it
   int index = 0;        // SDL's device index
-  std::string name;
+  std::string name{};
   int axes = 0;
   int buttons = 0;
   int hats = 0;
-  std::string guid;
-  std::string path;  // the device node; empty when it has none (a virtual stick)
+  std::string guid{};
+  std::string path{};  // the device node; empty when it has none (a virtual stick)
 };
 
 class SdlSticks final : public StickSource {
