@@ -16,9 +16,13 @@
 #include "console/terminal/terminal_backend.hpp"
 #include "console/terminal/terminal_modes.hpp"
 #include "tester/joygauge.hpp"
+#include "tests/support/pipe_stick.hpp"
 
 namespace console {
 namespace {
+
+using testing::Pipe;
+using testing::PipeStick;
 
 using std::chrono::milliseconds;
 
@@ -81,50 +85,6 @@ TEST(StickPacing, DecidesFromTheTimeTheNewsAndTheLastSample) {
 }
 
 // ---- The readiness path, with a pipe for the device node ----
-
-class Pipe {
- public:
-  Pipe() {
-    int fds[2];
-    EXPECT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
-    read_ = fds[0];
-    write_ = fds[1];
-  }
-  ~Pipe() {
-    ::close(read_);
-    ::close(write_);
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  int readEnd() const { return read_; }
-  void Send(std::string_view bytes) const {
-    ASSERT_EQ(::write(write_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
- private:
-  int read_ = -1;
-  int write_ = -1;
-};
-
-// A stick whose node is the pipe: each byte that comes through it is the new value of all
-// four axes.
-class PipeStick final : public StickSource {
- public:
-  explicit PipeStick(const Pipe& node) : node_(node) {}
-  void Measure(StickReadings& readings) override {
-    char buffer[64];
-    for (ssize_t n; (n = ::read(node_.readEnd(), buffer, sizeof buffer)) > 0;)
-      value_ = static_cast<uint8_t>(buffer[n - 1]);
-    readings = {value_, value_, value_, value_};
-    ++measured;
-  }
-  StickWatch Watch() override { return {{node_.readEnd()}, std::nullopt}; }
-  int measured = 0;
-
- private:
-  const Pipe& node_;
-  uint8_t value_ = 0;
-};
 
 struct PollSeen {
   int timeoutMs;

@@ -24,6 +24,8 @@
 #include "console/testing/scripted.hpp"
 #include "console/testing/temporary_directory.hpp"
 #include "console/window/window_run.hpp"
+#include "tester/joygauge.hpp"
+#include "tests/support/pipe_stick.hpp"
 
 namespace console {
 namespace {
@@ -68,6 +70,12 @@ class Typist final : public Backend {
   std::function<void(size_t)> between = [](size_t) {};
 
   void Step(const Screen& screen, KeyQueue& keys) override { window_.Step(screen, keys); }
+  void PresentFrame(const Screen& screen) override { window_.PresentFrame(screen); }
+  bool WaitForSticks(const Screen& screen, KeyQueue& keys, std::span<const int> devices,
+                     std::optional<PacingClock::time_point> deadline) override {
+    return window_.WaitForSticks(screen, keys, devices, deadline);
+  }
+  PacingClock::time_point Now() override { return window_.Now(); }
   void Wait(const Screen& screen, KeyQueue& keys) override {
     if (next_ < presses_.size()) {
       between(next_);
@@ -275,7 +283,7 @@ TEST_F(DummyWindow, ClosingTheWindowEndsTheRunWithoutAFile) {
 // Joystick events that the window's loop takes reach the stick source, and the stick source
 // leaves the window's events in the queue.
 TEST_F(DummyWindow, OneEventLoopForWindowAndSticks) {
-  SdlSticks sticks(0);
+  SdlSticks sticks("");
   ASSERT_TRUE(sticks.Ready()) << SDL_GetError();
   if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a real joystick is attached";
   std::string error;
@@ -310,6 +318,30 @@ TEST_F(DummyWindow, OneEventLoopForWindowAndSticks) {
   SDL_JoystickClose(stick);
   SDL_JoystickDetachVirtual(index);
   window_.reset();
+}
+
+// The tester in the window sleeps in SDL's wait until its stick's node has news (a thread of
+// the window's watches it) and ends on F1 pressed in the window.
+TEST_F(DummyWindow, TheTesterWaitsForItsStickInTheWindowsEventLoop) {
+  testing::Pipe node;
+  testing::PipeStick stick(node);
+  std::thread world([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    node.Send("\xC8");  // the stick moves to 200
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (SDL_Event& e : Press(SDL_SCANCODE_F1)) SDL_PushEvent(&e);
+  });
+  RunSetup setup;
+  setup.backend = window_.get();
+  setup.sticks = &stick;
+  setup.programName = "JOYGAUGE";
+  const RunOutcome outcome = RunProgram(setup, joygauge::RunJoygauge);
+  world.join();
+  EXPECT_EQ(outcome.status, 0);
+  // The first sample, the one after the move, and the one F1 cut short: still, nothing else
+  // woke the tester.
+  EXPECT_EQ(stick.measured, 3);
+  EXPECT_EQ(stick.value(), 200);
 }
 
 // RunOnWindow's ends: the program's status, 129 for a closed window, and no display at all.

@@ -85,6 +85,9 @@ SdlSticks::SdlSticks(std::string hotplugDirectory) : devices_(std::make_unique<D
   // handshakes with the pads it drives, and renumbers their axes away from the kernel's
   // X, Y, Z, Rx order that the game-port mapping counts on.
   SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+  // Measure updates the sticks itself. Left to SDL, every event wait in the same process (a
+  // window's) would poll the sticks every millisecond instead of sleeping.
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
     devices_->error = SDL_GetError();
     return;

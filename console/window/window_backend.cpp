@@ -1,8 +1,15 @@
 #include "console/window/window_backend.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <mutex>
 #include <string_view>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include "console/terminal/signals.hpp"
 
@@ -22,6 +29,19 @@ bool IsJoystickEvent(uint32_t type) {
   return type >= SDL_JOYAXISMOTION && type <= SDL_JOYBATTERYUPDATED;
 }
 
+// Whether any of `devices` is readable (or failed) now.
+bool AnyReady(std::span<const int> devices) {
+  std::vector<pollfd> fds;
+  for (const int fd : devices) fds.push_back({fd, POLLIN, 0});
+  return !fds.empty() && ::poll(fds.data(), fds.size(), 0) > 0;
+}
+
+bool SameSight(const Screen& a, const Screen& b) {
+  return std::ranges::equal(a.Cells(), b.Cells()) && a.CursorVisible() == b.CursorVisible() &&
+         (!a.CursorVisible() ||
+          (a.CursorRow() == b.CursorRow() && a.CursorColumn() == b.CursorColumn()));
+}
+
 bool Drawable(const SDL_Surface* surface) {
   const uint32_t f = surface->format->format;
   return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
@@ -35,6 +55,92 @@ int DefaultScale(SDL_Window* window) {
 }
 
 }  // namespace
+
+// Watches the devices a stick wait hands it, from a thread of its own, and wakes SDL's wait
+// with an event once one is readable; then it watches nothing until it is handed them again,
+// so a device left readable costs one event, not a stream of them.
+class WindowBackend::DeviceWaker {
+ public:
+  explicit DeviceWaker(uint32_t wakeEvent) : wakeEvent_(wakeEvent) {
+    if (::pipe2(control_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~DeviceWaker() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    Poke();
+    if (thread_.joinable()) thread_.join();
+    for (const int fd : control_)
+      if (fd >= 0) ::close(fd);
+  }
+  DeviceWaker(const DeviceWaker&) = delete;
+  DeviceWaker& operator=(const DeviceWaker&) = delete;
+
+  bool Running() const { return thread_.joinable(); }
+
+  void Watch(std::span<const int> devices) {
+    {
+      const std::lock_guard lock(mutex_);
+      devices_.assign(devices.begin(), devices.end());
+    }
+    Poke();
+  }
+  // Stops watching; true when a device had news meanwhile.
+  bool Stop() {
+    bool watching = false;
+    {
+      const std::lock_guard lock(mutex_);
+      watching = !devices_.empty();
+      devices_.clear();
+    }
+    if (watching) Poke();  // out of its poll, which may hold a node that is about to close
+    return news_.exchange(false);
+  }
+
+ private:
+  void Poke() {
+    const char byte = 0;
+    (void)!::write(control_[1], &byte, 1);
+  }
+
+  void Run() {
+    std::vector<pollfd> fds;
+    for (;;) {
+      fds.assign({{control_[0], POLLIN, 0}});
+      {
+        const std::lock_guard lock(mutex_);
+        if (stop_) return;
+        for (const int fd : devices_) fds.push_back({fd, POLLIN, 0});
+      }
+      if (::poll(fds.data(), fds.size(), -1) < 0) continue;  // EINTR: look again
+      if (fds[0].revents != 0) {
+        char buffer[64];
+        while (::read(control_[0], buffer, sizeof buffer) > 0) {
+        }
+        continue;  // handed something new
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        if (devices_.empty()) continue;
+        devices_.clear();
+      }
+      news_ = true;
+      SDL_Event event{};
+      event.type = wakeEvent_;
+      SDL_PushEvent(&event);
+    }
+  }
+
+  uint32_t wakeEvent_;
+  int control_[2] = {-1, -1};
+  std::mutex mutex_;
+  std::vector<int> devices_;  // none: watching nothing
+  bool stop_ = false;
+  std::atomic<bool> news_ = false;
+  std::thread thread_;
+};
 
 std::unique_ptr<WindowBackend> WindowBackend::Open(const WindowOptions& options,
                                                    std::string& error) {
@@ -90,6 +196,7 @@ WindowBackend::WindowBackend(const WindowOptions& options) : options_(options) {
 }
 
 WindowBackend::~WindowBackend() {
+  deviceWaker_.reset();  // it pushes events: gone before SDL's video
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -217,7 +324,52 @@ void WindowBackend::Step(const Screen& screen, KeyQueue& keys) {
     lastInputCheck_ = now;
     TakeEvents(keys);
   }
-  if (now - lastFrame_ >= kFrameInterval) Present(screen, now);
+  if (!wholeFrame_ && now - lastFrame_ >= kFrameInterval) Present(screen, now);
+}
+
+void WindowBackend::PresentFrame(const Screen& screen) {
+  // A pass that moved nothing: its blanks and rewrites cancel out.
+  if (wholeFrame_ && SameSight(*wholeFrame_, screen) && !relayout_ && !repush_) return;
+  wholeFrame_ = screen;
+  Present(screen, Clock::now());
+}
+
+void WindowBackend::RedrawWholeFrame() {
+  if (wholeFrame_ && (relayout_ || repush_)) Present(*wholeFrame_, Clock::now());
+}
+
+bool WindowBackend::WaitForSticks(const Screen& screen, KeyQueue& keys,
+                                  std::span<const int> devices,
+                                  std::optional<PacingClock::time_point> deadline) {
+  (void)screen;  // mid-pass: never shown
+  if (SignalArrived()) ActOnSignals();
+  const size_t before = keys.size();
+  TakeEvents(keys);
+  RedrawWholeFrame();
+  if (keys.size() != before) return false;
+  if (AnyReady(devices)) return true;
+  if (!devices.empty()) {
+    if (!deviceWaker_) deviceWaker_ = std::make_unique<DeviceWaker>(wakeEvent_);
+    // Without the thread the devices are looked at once a frame instead.
+    if (!deviceWaker_->Running() && !deadline) deadline = Clock::now() + kFramePeriod;
+    deviceWaker_->Watch(devices);
+  }
+  int timeoutMs = kForever;
+  if (deadline) {
+    const auto left = std::chrono::ceil<milliseconds>(*deadline - Clock::now()).count();
+    timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, 1000));
+  }
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
+    Handle(event, keys);
+    TakeEvents(keys);
+  }
+  lastInputCheck_ = Clock::now();
+  bool news = deviceWaker_ && !devices.empty() && deviceWaker_->Stop();
+  news = news || AnyReady(devices);
+  RedrawWholeFrame();
+  if (SignalArrived()) ActOnSignals();
+  return news;
 }
 
 void WindowBackend::Wait(const Screen& screen, KeyQueue& keys) {

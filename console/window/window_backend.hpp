@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,12 @@ class WindowBackend final : public Backend {
 
   void Step(const Screen& screen, KeyQueue& keys) override;
   void Wait(const Screen& screen, KeyQueue& keys) override;
+  void PresentFrame(const Screen& screen) override;
+  // In SDL's wait, as the keys are: the devices are watched by a thread of ours that wakes the
+  // wait with an event (SDL's own wait cannot watch them).
+  bool WaitForSticks(const Screen& screen, KeyQueue& keys, std::span<const int> devices,
+                     std::optional<PacingClock::time_point> deadline) override;
+  PacingClock::time_point Now() override { return Clock::now(); }
 
   // The window was closed: the run ended as a hang-up would.
   bool Closed() const { return closed_; }
@@ -52,6 +60,8 @@ class WindowBackend final : public Backend {
  private:
   using Clock = std::chrono::steady_clock;
 
+  class DeviceWaker;
+
   explicit WindowBackend(const WindowOptions& options);
   void TakeEvents(KeyQueue& keys);
   void Handle(const SDL_Event& event, KeyQueue& keys);
@@ -61,6 +71,8 @@ class WindowBackend final : public Backend {
   bool BlinkOn(Clock::time_point now) const;
   Clock::time_point NextBlink(Clock::time_point now) const;
   [[noreturn]] void Close();
+  // A window that needs drawing again (resized, exposed) gets the last whole frame.
+  void RedrawWholeFrame();
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
@@ -78,6 +90,8 @@ class WindowBackend final : public Backend {
   Clock::time_point epoch_ = Clock::now();  // the blink runs freely from here, as on the VGA
   Clock::time_point lastFrame_{};
   Clock::time_point lastInputCheck_{};
+  std::optional<Screen> wholeFrame_;  // the last whole frame of a live display
+  std::unique_ptr<DeviceWaker> deviceWaker_;
 };
 
 }  // namespace console
