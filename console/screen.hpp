@@ -2,6 +2,7 @@
 // write rules the programs were written against. Pure: no device, no clock.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -77,5 +78,13 @@ class Screen {
   bool cursorVisible_ = false;
   uint64_t version_ = 0;
 };
+
+// Whether a terminal or a window would show the two alike: the same cells, and the cursor
+// hidden in both or shown at the same place.
+inline bool SameSight(const Screen& a, const Screen& b) {
+  return std::ranges::equal(a.Cells(), b.Cells()) && a.CursorVisible() == b.CursorVisible() &&
+         (!a.CursorVisible() ||
+          (a.CursorRow() == b.CursorRow() && a.CursorColumn() == b.CursorColumn()));
+}
 
 }  // namespace console

@@ -57,13 +57,6 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point deadline,
   return static_cast<int>(std::min<long long>(left, 1000));
 }
 
-// What a terminal would show of them is the same.
-bool SameSight(const Screen& a, const Screen& b) {
-  return std::ranges::equal(a.Cells(), b.Cells()) && a.CursorVisible() == b.CursorVisible() &&
-         (!a.CursorVisible() ||
-          (a.CursorRow() == b.CursorRow() && a.CursorColumn() == b.CursorColumn()));
-}
-
 }  // namespace
 
 TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes,

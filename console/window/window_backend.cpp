@@ -36,12 +36,6 @@ bool AnyReady(std::span<const int> devices) {
   return !fds.empty() && ::poll(fds.data(), fds.size(), 0) > 0;
 }
 
-bool SameSight(const Screen& a, const Screen& b) {
-  return std::ranges::equal(a.Cells(), b.Cells()) && a.CursorVisible() == b.CursorVisible() &&
-         (!a.CursorVisible() ||
-          (a.CursorRow() == b.CursorRow() && a.CursorColumn() == b.CursorColumn()));
-}
-
 bool Drawable(const SDL_Surface* surface) {
   const uint32_t f = surface->format->format;
   return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
@@ -254,6 +248,15 @@ void WindowBackend::TakeEvents(KeyQueue& keys) {
   while (SDL_PollEvent(&event) != 0) Handle(event, keys);
 }
 
+void WindowBackend::AwaitEvents(KeyQueue& keys, int timeoutMs) {
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
+    Handle(event, keys);
+    TakeEvents(keys);
+  }
+  lastInputCheck_ = Clock::now();
+}
+
 bool WindowBackend::BlinkOn(Clock::time_point now) const {
   return ((now - epoch_) / kBlinkInterval) % 2 == 0;
 }
@@ -359,12 +362,7 @@ bool WindowBackend::WaitForSticks(const Screen& screen, KeyQueue& keys,
     const auto left = std::chrono::ceil<milliseconds>(*deadline - Clock::now()).count();
     timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, 1000));
   }
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
-    Handle(event, keys);
-    TakeEvents(keys);
-  }
-  lastInputCheck_ = Clock::now();
+  AwaitEvents(keys, timeoutMs);
   bool news = deviceWaker_ && !devices.empty() && deviceWaker_->Stop();
   news = news || AnyReady(devices);
   RedrawWholeFrame();
@@ -386,12 +384,7 @@ void WindowBackend::Wait(const Screen& screen, KeyQueue& keys) {
     const auto left = std::chrono::ceil<milliseconds>(NextBlink(now) - now).count();
     timeoutMs = static_cast<int>(std::clamp<long long>(left, 1, 1000));
   }
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
-    Handle(event, keys);
-    TakeEvents(keys);
-  }
-  lastInputCheck_ = Clock::now();
+  AwaitEvents(keys, timeoutMs);
   if (SignalArrived()) ActOnSignals();
 }
 

@@ -64,6 +64,8 @@ class WindowBackend final : public Backend {
 
   explicit WindowBackend(const WindowOptions& options);
   void TakeEvents(KeyQueue& keys);
+  // Waits up to `timeoutMs` (-1: no limit) for an event, then takes all that have come.
+  void AwaitEvents(KeyQueue& keys, int timeoutMs);
   void Handle(const SDL_Event& event, KeyQueue& keys);
   void ActOnSignals();
   void Relayout();
