@@ -20,7 +20,24 @@ VtermView::VtermView(int columns, int rows) : columns_(columns), rows_(rows) {
 
 VtermView::~VtermView() { vterm_free(vt_); }
 
-void VtermView::Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+// This libvterm loses a UTF-8 character whose bytes come in two writes (seen after a long SGR),
+// and then misplaces the rest of the row; a real terminal does not. So an unfinished character
+// at the end of a read waits for the next one.
+void VtermView::Feed(std::string_view bytes) {
+  held_.append(bytes);
+  size_t complete = held_.size();
+  for (size_t back = 1; back <= 3 && back <= held_.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(held_[held_.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    if (byte >= 0xC0) {
+      const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+      if (length > back) complete = held_.size() - back;
+    }
+    break;
+  }
+  vterm_input_write(vt_, held_.data(), complete);
+  held_.erase(0, complete);
+}
 
 void VtermView::SetBoldIsBright(bool bright) {
   vterm_state_set_bold_highbright(vterm_obtain_state(vt_), bright ? 1 : 0);

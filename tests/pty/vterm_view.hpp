@@ -53,6 +53,7 @@ class VtermView {
   bool cursorVisible_ = true;
   bool altScreen_ = false;
   std::string answers_;
+  std::string held_;  // the start of a UTF-8 character whose rest has not come yet
 };
 
 // Index 0..15 of an indexed colour, -1 for the default colour, -2 for RGB.
