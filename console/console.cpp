@@ -35,9 +35,10 @@ ConsoleState& State() {
 void Step() {
   ConsoleState& s = State();
   ++s.steps;
+  const size_t waiting = s.keys.size();
   s.setup.backend->Step(s.screen, s.keys);
   if (s.frames.Step()) s.setup.backend->PresentFrame(s.screen);
-  InterceptFunctionKeys(s);
+  if (s.keys.size() != waiting) TakeArrivals(s, waiting);
   if (s.pendingAction && !s.inAction) {
     const std::function<void()> action = std::exchange(s.pendingAction, nullptr);
     s.inAction = true;
@@ -56,7 +57,6 @@ void CommonEnding(int status) {
   s.screen.Write("Hit any key to return to system");
   Step();  // let whatever has already arrived in, so it is discarded with the rest
   s.keys.clear();
-  s.arrivedBeforeArming = 0;
   s.bios.Flush();
   NextKey();
   s.screen.LineEnd();
@@ -104,6 +104,7 @@ RunOutcome RunProgram(const RunSetup& setup, const std::function<void()>& progra
   outcome.fileFailure = state.fileFailure;
   outcome.screen = state.screen;
   outcome.steps = state.steps;
+  outcome.keysExamined = state.keysExamined;
   return outcome;
 }
 

@@ -22,10 +22,10 @@ struct ConsoleState {
   Screen screen;
   BiosDataArea bios;
   bool biosSelected = false;
+  // Every key in the queue was examined once, when it arrived: a function key armed later
+  // does not take it (on the PC it was already in the keyboard buffer).
   KeyQueue keys;
-  // Keys at the front of the queue that arrived before the latest arming: on the PC they were
-  // already in the keyboard buffer, so no function-key action takes them.
-  size_t arrivedBeforeArming = 0;
+  uint64_t keysExamined = 0;
   std::array<std::function<void()>, 11> armed{};  // by function key number 1..10
   std::function<void()> pendingAction;
   bool inAction = false;
@@ -48,8 +48,14 @@ ConsoleState& State();
 // keys are taken out and a pending action runs.
 void Step();
 
-// Armed function keys never reach the keyboard buffer; the last one pressed is acted on.
-void InterceptFunctionKeys(ConsoleState& s);
+// Far more keys than anyone types ahead (a PC buffer held 15): a paste past this many waiting
+// keys loses the rest, while armed function keys are still taken.
+inline constexpr size_t kMaxWaitingKeys = size_t{1} << 20;
+
+// Examines the keys the backend appended to the queue, those from `from` on, once each: armed
+// function keys are taken out (the last one pressed is acted on), and keys past
+// kMaxWaitingKeys are dropped.
+void TakeArrivals(ConsoleState& s, size_t from);
 
 // FatalError("Illegal function call") unless `ok`.
 void Require(bool ok);

@@ -26,17 +26,20 @@ void Deliver(ConsoleState& s, const KeyEvent& event) {
 
 }  // namespace
 
-void InterceptFunctionKeys(ConsoleState& s) {
-  for (auto it = s.keys.begin() + static_cast<std::ptrdiff_t>(s.arrivedBeforeArming);
-       it != s.keys.end();) {
-    const int n = FunctionKeyNumber(it->key);
+void TakeArrivals(ConsoleState& s, size_t from) {
+  // Compacted in place, so the cost is the number of keys that arrived, whatever waits.
+  size_t kept = from;
+  for (size_t i = from; i < s.keys.size(); ++i) {
+    ++s.keysExamined;
+    const KeyEvent key = s.keys[i];
+    const int n = FunctionKeyNumber(key.key);
     if (n >= 1 && n <= 10 && s.armed[static_cast<size_t>(n)] != nullptr) {
       s.pendingAction = s.armed[static_cast<size_t>(n)];
-      it = s.keys.erase(it);
-    } else {
-      ++it;
+    } else if (kept < kMaxWaitingKeys) {
+      s.keys[kept++] = key;
     }
   }
+  s.keys.resize(kept);
 }
 
 Text NextKey() {
@@ -52,12 +55,11 @@ Text PollKey() {
   if (s.bios.Empty()) {
     if (s.keys.empty()) {
       s.setup.backend->Wait(s.screen, s.keys);
-      InterceptFunctionKeys(s);  // acted on at the next step
+      TakeArrivals(s, 0);  // an armed key is acted on at the next step
     }
     if (!s.keys.empty()) {
       const KeyEvent event = s.keys.front();
       s.keys.pop_front();
-      if (s.arrivedBeforeArming > 0) --s.arrivedBeforeArming;
       Deliver(s, event);
     }
   }
@@ -127,7 +129,6 @@ void OnFunctionKey(int n, std::function<void()> action) {
   Require(n >= 1 && n <= 10);
   ConsoleState& s = State();
   s.armed[static_cast<size_t>(n)] = std::move(action);
-  s.arrivedBeforeArming = s.keys.size();
 }
 
 void SelectBiosDataArea() {

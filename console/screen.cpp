@@ -32,17 +32,19 @@ void Screen::ShowCursor(bool visible) {
   ++version_;
 }
 
-void Screen::Put(uint8_t ch) {
-  if (column_ > kColumns) LineEnd();
-  CellAt(row_, column_) = Cell{ch, attr_};
-  ++column_;
-}
-
 void Screen::Write(std::string_view text) {
   if (text.empty()) return;
   const int room = kColumns - column_ + 1;
   if (column_ != 1 && static_cast<int>(text.size()) > room) LineEnd();
-  for (const char c : text) Put(static_cast<uint8_t>(c));
+  // The run that fits in the row at once: a key taken can cost a few hundred cells.
+  while (!text.empty()) {
+    if (column_ > kColumns) LineEnd();
+    const size_t run = std::min(text.size(), static_cast<size_t>(kColumns - column_ + 1));
+    Cell* cell = &CellAt(row_, column_);
+    for (size_t i = 0; i < run; ++i) cell[i] = Cell{static_cast<uint8_t>(text[i]), attr_};
+    column_ += static_cast<int>(run);
+    text.remove_prefix(run);
+  }
   ++version_;
 }
 

@@ -68,7 +68,6 @@ class Screen {
   void Clear();
 
  private:
-  void Put(uint8_t ch);
   Cell& CellAt(int row, int column);
 
   std::array<Cell, kRows * kColumns> cells_{};

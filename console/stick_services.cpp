@@ -15,8 +15,9 @@ void WaitForNextSample(ConsoleState& s) {
     if (pacing.sampleNow) return;
     const std::span<const int> devices =
         pacing.watchDevices ? std::span<const int>(watch.devices) : std::span<const int>();
+    const size_t waiting = s.keys.size();
     if (backend.WaitForSticks(s.screen, s.keys, devices, pacing.wakeBy)) s.stickNews = true;
-    InterceptFunctionKeys(s);
+    if (s.keys.size() != waiting) TakeArrivals(s, waiting);
     if (s.pendingAction) return;  // F1 is acted on at once, not a frame later
   }
 }

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "console/bios_data_area.hpp"
+#include "console/console_state.hpp"
 #include "console/testing/scripted.hpp"
 #include "tests/support/screen_fixture.hpp"
 
@@ -249,6 +252,62 @@ TEST(OnFunctionKey, KeysThatArrivedBeforeArmingAreOrdinaryKeys) {
   const auto late = RunScripted(armAfterAKeyThenPoll, Script().Type("x").AtStep(50).Key(PcKey::F1));
   EXPECT_EQ(late.outcome.status, 0);
   EXPECT_EQ(endings, 1);
+}
+
+// Type-ahead: however many keys wait, each costs one look when it arrives, and an armed
+// function key behind them acts at once.
+struct Counted {
+  int endings = 0;
+  size_t ordinaryKeys = 0;
+};
+
+// Counts the keys PollKey reports, with F1 armed (`arm`) or not.
+std::function<void()> CountKeys(Counted& counted, bool arm) {
+  return [&counted, arm] {
+    if (arm) ArmCountingEnd(counted.endings);
+    for (;;)
+      if (!PollKey().empty()) ++counted.ordinaryKeys;
+  };
+}
+
+TEST(TypeAhead, EachKeyIsLookedAtOnceHoweverManyWait) {
+  constexpr size_t kKeys = 200'000;
+  constexpr size_t kTyped = 1000;
+  const std::string paste(kKeys, 'a');
+  // The paste waits from the second step on (once F1 is armed), keys typed one a step arrive
+  // behind it, and F1 comes once every key has been taken.
+  Script script = Script().AtStep(2).Type(paste);
+  for (size_t i = 0; i < kTyped; ++i) script.AtStep(3 + i).Type("b");
+  script.AtStep(10 * kKeys).Key(PcKey::F1);
+  Counted counted;
+  const auto run = RunScripted(CountKeys(counted, true), script);
+  ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
+  EXPECT_EQ(counted.endings, 1);
+  EXPECT_EQ(counted.ordinaryKeys, kKeys + kTyped);
+  EXPECT_EQ(run.outcome.keysExamined, kKeys + kTyped + 1);
+
+  // F1 behind the whole paste ends the run at the next step, with the paste still waiting.
+  Counted behind;
+  const auto ended =
+      RunScripted(CountKeys(behind, true), Script().AtStep(2).Type(paste).Key(PcKey::F1));
+  ASSERT_FALSE(ended.ranOut) << ended.ranOutWhere;
+  EXPECT_EQ(behind.endings, 1);
+  EXPECT_LT(ended.outcome.steps, 10u);
+  EXPECT_EQ(ended.outcome.keysExamined, kKeys + 1);
+}
+
+TEST(TypeAhead, APastePastTheBoundLosesItsRestButNotAnArmedKey) {
+  const std::string paste(kMaxWaitingKeys + 1000, 'a');
+  Counted unarmed;
+  const auto counted = RunScripted(CountKeys(unarmed, false), Script().Type(paste));
+  EXPECT_TRUE(counted.ranOut);
+  EXPECT_EQ(unarmed.ordinaryKeys, kMaxWaitingKeys);
+
+  Counted armed;
+  const auto ended =
+      RunScripted(CountKeys(armed, true), Script().AtStep(2).Type(paste).Key(PcKey::F1));
+  ASSERT_FALSE(ended.ranOut) << ended.ranOutWhere;
+  EXPECT_EQ(armed.endings, 1);
 }
 
 void NumberLines() {

@@ -18,6 +18,9 @@ using std::chrono::milliseconds;
 constexpr auto kFrameInterval = milliseconds(16);
 constexpr auto kInputCheckInterval = milliseconds(1);
 constexpr int kEmptyReadsAtHangUp = 100;
+// A clock read costs more than the rest of a step, and steps come far faster than anything
+// here is paced, so Step looks at the clock every few steps only.
+constexpr int kStepsPerClockRead = 64;
 
 // Kitty keyboard flags, synchronized output, xterm's two key modes, which terminal it is,
 // then primary device attributes, which every terminal answers and so ends the round.
@@ -216,6 +219,7 @@ bool TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now,
     const int left = MillisecondsLeft(due, now);
     timeoutMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
   }
+  inputFlowing_ = false;
   pollFds_.assign({{in_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}});
   for (const int fd : devices) pollFds_.push_back({fd, POLLIN, 0});
   const int ready = system_.Poll(pollFds_.data(), pollFds_.size(), timeoutMs);
@@ -238,6 +242,7 @@ bool TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now,
     if (n < 0 && errno != EINTR && errno != EAGAIN) HangUp();
     if (n > 0) {
       emptyReads_ = 0;
+      inputFlowing_ = true;
       decoder_.Add(std::string_view(buffer, static_cast<size_t>(n)));
       lastByte_ = Clock::now();
       return news;
@@ -252,8 +257,11 @@ bool TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now,
 
 void TerminalBackend::Step(const Screen& screen, KeyQueue& keys) {
   if (SignalArrived()) ActOnSignals();
+  if (!inputFlowing_ && ++unclockedSteps_ < kStepsPerClockRead) return;
+  unclockedSteps_ = 0;
   const auto now = Clock::now();
-  if (now - lastInputCheck_ >= kInputCheckInterval) {
+  // While input flows (a paste), it is read at every step, as fast as the terminal sends it.
+  if (inputFlowing_ || now - lastInputCheck_ >= kInputCheckInterval) {
     lastInputCheck_ = now;
     const SinkScope scope(sink_, keys);
     ReadInput(0, now);

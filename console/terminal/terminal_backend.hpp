@@ -83,6 +83,8 @@ class TerminalBackend final : public Backend {
   std::vector<pollfd> pollFds_;
   Clock::time_point lastFrame_{};
   Clock::time_point lastInputCheck_{};
+  bool inputFlowing_ = false;  // the last input check brought bytes
+  int unclockedSteps_ = 0;
   Clock::time_point lastByte_{};
 };
 
