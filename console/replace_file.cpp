@@ -45,6 +45,16 @@ void SplitPath(const std::string& path, std::string& dir, std::string& base) {
   }
 }
 
+// The call again for as long as a signal interrupts it: the handlers only record signals.
+template <typename Call>
+int Retried(Call call) {
+  int rc;
+  do {
+    rc = call();
+  } while (rc < 0 && errno == EINTR);
+  return rc;
+}
+
 std::string RandomSuffix() {
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 engine{std::random_device{}()};
@@ -124,10 +134,12 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   if (base.empty()) return Fail(EISDIR);
 
   // The directory is held open so the rename and its sync act on the same one.
-  int dirHandle = system_.OpenAt(dirFd, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  int dirHandle = Retried(
+      [&] { return system_.OpenAt(dirFd, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
   if (dirHandle < 0 && errno == EACCES) {
     // Writable but not readable: still usable as a base, only not syncable.
-    dirHandle = system_.OpenAt(dirFd, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+    dirHandle = Retried(
+        [&] { return system_.OpenAt(dirFd, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0); });
   }
   if (dirHandle < 0) return Fail(errno);
   dirFd_ = dirHandle;
@@ -140,8 +152,10 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   const mode_t createMode = exists ? 0600 : kNewFileMode;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = stem + RandomSuffix();
-    const int fd = system_.OpenAt(dirFd_, candidate.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    const int fd = Retried([&] {
+      return system_.OpenAt(dirFd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            createMode);
+    });
     if (fd >= 0) {
       fd_ = fd;
       temporary_ = std::move(candidate);
@@ -156,7 +170,7 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   // clear set-id bits.
   if (exists && (owner != ::geteuid() || group != ::getegid()))
     (void)system_.Fchown(fd_, owner, group);
-  if (exists && system_.Fchmod(fd_, mode_) != 0) return Fail(errno);
+  if (exists && Retried([&] { return system_.Fchmod(fd_, mode_); }) != 0) return Fail(errno);
   return FileError::None;
 }
 
@@ -177,19 +191,17 @@ FileError ReplacingFile::Write(std::string_view bytes) {
 
 FileError ReplacingFile::Commit() {
   if (fd_ < 0) return Fail(EBADF);
-  int rc;
-  do {
-    rc = system_.Fsync(fd_);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return Fail(errno);
+  if (Retried([&] { return system_.Fsync(fd_); }) != 0) return Fail(errno);
   // The descriptor is gone after close whatever it returns; EINTR there is not a failure.
   const int fd = std::exchange(fd_, -1);
   if (system_.Close(fd) != 0 && errno != EINTR) return Fail(errno);
-  if (system_.RenameAt(dirFd_, temporary_.c_str(), dirFd_, target_.c_str()) != 0)
+  if (Retried([&] {
+        return system_.RenameAt(dirFd_, temporary_.c_str(), dirFd_, target_.c_str());
+      }) != 0)
     return Fail(errno);
   temporary_.clear();
   // Makes the rename itself durable; some file systems cannot, and the data is already safe.
-  system_.Fsync(dirFd_);
+  (void)Retried([&] { return system_.Fsync(dirFd_); });
   Abandon();
   return FileError::None;
 }

@@ -189,6 +189,9 @@ TEST(ReplacingFile, FailingCallsLeaveTheOldFileAndNoTemporary) {
       {"close EIO", Call::Close, 1, EIO, false, FileError::DeviceIoError},
       {"rename EROFS", Call::Rename, 1, EROFS, false, FileError::PermissionDenied},
       {"rename EIO", Call::Rename, 1, EIO, false, FileError::DeviceIoError},
+      {"interrupted rename retried", Call::Rename, 1, EINTR, false, FileError::None},
+      {"interrupted create retried", Call::OpenTemp, 1, EINTR, false, FileError::None},
+      {"interrupted mode change retried", Call::Fchmod, 1, EINTR, false, FileError::None},
       // The old file is never written, but one we may not write is not ours to replace.
       {"target not writable", Call::Access, 1, EACCES, false, FileError::PathFileAccess},
       {"target immutable", Call::Access, 1, EPERM, false, FileError::PathFileAccess},
@@ -277,6 +280,74 @@ TEST(ReplacingFile, AnExistingFileKeepsItsMode) {
     ASSERT_EQ(ReplaceWith(file, dir.fd(), kName, kNew), FileError::None);
     EXPECT_EQ(ModeOf(dir.path() / kName), mode);
     EXPECT_EQ(ReadWhole(dir.path() / kName), kNew);
+  }
+}
+
+// The real calls, each one recorded: what a test cannot see on the disk afterwards.
+class RecordingSystem final : public PosixSystem {
+ public:
+  std::vector<std::string> calls;
+  std::optional<mode_t> createMode;
+
+  int OpenAt(int dirFd, const char* path, int flags, mode_t mode) override {
+    const int fd = PosixSystem::OpenAt(dirFd, path, flags, mode);
+    if ((flags & O_CREAT) != 0) {
+      createMode = mode;
+      calls.push_back("create");
+    } else if ((flags & O_DIRECTORY) != 0) {
+      dirFd_ = fd;
+    }
+    return fd;
+  }
+  int Fchmod(int fd, mode_t mode) override {
+    calls.push_back("chmod");
+    return PosixSystem::Fchmod(fd, mode);
+  }
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    if (calls.empty() || calls.back() != "write") calls.push_back("write");
+    return PosixSystem::Write(fd, data, size);
+  }
+  int Fsync(int fd) override {
+    calls.push_back(fd == dirFd_ ? "sync directory" : "sync file");
+    return PosixSystem::Fsync(fd);
+  }
+  int RenameAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath) override {
+    calls.push_back("rename");
+    return PosixSystem::RenameAt(oldDirFd, oldPath, newDirFd, newPath);
+  }
+
+ private:
+  int dirFd_ = -2;
+};
+
+TEST(ReplacingFile, TheNewBytesAreOursAloneUntilTheModeIsSetAndTheRenameIsSynced) {
+  UmaskScope scope(0);
+  struct Case {
+    const char* name;
+    std::optional<mode_t> existing;  // the old file's mode; none: no old file
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"new file", std::nullopt, {"create", "write", "sync file", "rename", "sync directory"}},
+      {"0600 file", 0600, {"create", "chmod", "write", "sync file", "rename", "sync directory"}},
+      {"0644 file", 0644, {"create", "chmod", "write", "sync file", "rename", "sync directory"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    if (c.existing) {
+      WriteWhole(dir.path() / kName, kOld);
+      ASSERT_EQ(::chmod((dir.path() / kName).c_str(), *c.existing), 0);
+    }
+    RecordingSystem recording;
+    ReplacingFile file(recording);
+    ASSERT_EQ(ReplaceWith(file, dir.fd(), kName, kNew), FileError::None);
+    EXPECT_EQ(recording.calls, c.calls);
+    ASSERT_TRUE(recording.createMode.has_value());
+    // Replacing a file: until its own mode is set, no one else may read the bytes.
+    if (c.existing) {
+      EXPECT_EQ(*recording.createMode & 077, 0u) << std::oct << *recording.createMode;
+    }
+    EXPECT_EQ(ModeOf(dir.path() / kName), c.existing.value_or(0644));
   }
 }
 
