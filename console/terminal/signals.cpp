@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,18 +22,44 @@ volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
 int wakePipe[2] = {-1, -1};
 
-constexpr std::array kTerminating = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::array kOthers = {SIGWINCH, SIGTSTP, SIGCONT};
-// A file-size limit must make the write fail ("Disk full"), not kill us with the terminal raw.
-constexpr std::array kIgnored = {SIGXFSZ};
+// What each signal does to a run. Real-time signals (SIGRTMIN..SIGRTMAX) are Terminating too.
+enum class Kind : uint8_t {
+  Terminating,  // recorded; the run ends at its next step, the terminal restored, and dies of it
+  Crash,        // the terminal restored in the handler, then the default action
+  Notice,       // recorded and acted on at the next step
+  Ignored,
+};
+
+struct Disposition {
+  int signal;
+  Kind kind;
+};
+
+// Every signal whose default action ends the process and that can be caught, and the few the
+// backend acts on. SIGKILL and SIGSTOP cannot be caught.
+// clang-format off
+constexpr Disposition kDispositions[] = {
+    {SIGHUP, Kind::Terminating},  {SIGINT, Kind::Terminating},    {SIGQUIT, Kind::Terminating},
+    {SIGTERM, Kind::Terminating}, {SIGUSR1, Kind::Terminating},   {SIGUSR2, Kind::Terminating},
+    {SIGALRM, Kind::Terminating}, {SIGVTALRM, Kind::Terminating}, {SIGPROF, Kind::Terminating},
+    {SIGXCPU, Kind::Terminating}, {SIGIO, Kind::Terminating},     {SIGPWR, Kind::Terminating},
+    {SIGSTKFLT, Kind::Terminating},
+    // Neither the terminal nor the output file is a pipe: a SIGPIPE was sent, and ends the run.
+    {SIGPIPE, Kind::Terminating},
+    {SIGSEGV, Kind::Crash}, {SIGBUS, Kind::Crash}, {SIGFPE, Kind::Crash}, {SIGILL, Kind::Crash},
+    {SIGABRT, Kind::Crash}, {SIGTRAP, Kind::Crash}, {SIGSYS, Kind::Crash},
+    {SIGWINCH, Kind::Notice}, {SIGTSTP, Kind::Notice}, {SIGCONT, Kind::Notice},
+    // A file-size limit must make the write fail ("Disk full"), not kill us with the terminal
+    // raw.
+    {SIGXFSZ, Kind::Ignored},
+};
+// clang-format on
 
 struct Saved {
-  int signal = 0;
   struct sigaction action {};
   bool installed = false;
 };
-std::array<Saved, kTerminating.size() + kCrash.size() + kOthers.size() + kIgnored.size()> saved;
+std::array<Saved, NSIG> saved;
 
 void Wake() {
   const int savedErrno = errno;
@@ -47,7 +74,7 @@ void OnTerminating(int sig) {
   Wake();
 }
 
-void OnOther(int sig) {
+void OnNotice(int sig) {
   if (sig == SIGWINCH) resized = 1;
   if (sig == SIGTSTP) suspendRequested = 1;
   if (sig == SIGCONT) continued = 1;
@@ -60,14 +87,29 @@ void OnCrash(int sig) {
   ::raise(sig);
 }
 
-bool Install(Saved& slot, int sig, void (*handler)(int), int flags, bool keepIgnored) {
-  slot.signal = sig;
+bool Install(int sig, Kind kind) {
+  Saved& slot = saved[static_cast<size_t>(sig)];
   if (::sigaction(sig, nullptr, &slot.action) != 0) return false;
+  // What a parent ignores (nohup, a background job of a shell without job control) stays
+  // ignored; a resize or a continue is only news to us.
+  const bool keepIgnored = kind != Kind::Crash && sig != SIGWINCH && sig != SIGCONT;
   if (keepIgnored && slot.action.sa_handler == SIG_IGN) return true;
   struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
+  switch (kind) {
+    case Kind::Terminating: action.sa_handler = OnTerminating; break;
+    case Kind::Crash:
+      action.sa_handler = OnCrash;
+      action.sa_flags = SA_RESETHAND | SA_NODEFER;
+      break;
+    case Kind::Notice:
+      action.sa_handler = OnNotice;
+      // A terminating signal or a suspend must interrupt a write the terminal does not take;
+      // a resize or a continue need not.
+      if (sig != SIGTSTP) action.sa_flags = SA_RESTART;
+      break;
+    case Kind::Ignored: action.sa_handler = SIG_IGN; break;
+  }
   if (::sigaction(sig, &action, nullptr) != 0) return false;
   slot.installed = true;
   return true;
@@ -79,18 +121,22 @@ bool InstallSignalHandlers() {
   if (wakePipe[0] < 0) {
     if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   }
-  size_t i = 0;
+  DrainSignalWake();
+  terminating = 0;
+  suspendRequested = 0;
+  continued = 0;
+  resized = 0;
+  signal_state::any = 0;
   bool ok = true;
-  for (int sig : kTerminating) ok &= Install(saved[i++], sig, OnTerminating, 0, true);
-  for (int sig : kCrash) ok &= Install(saved[i++], sig, OnCrash, SA_RESETHAND | SA_NODEFER, false);
-  for (int sig : kOthers) ok &= Install(saved[i++], sig, OnOther, SA_RESTART, false);
-  for (int sig : kIgnored) ok &= Install(saved[i++], sig, SIG_IGN, 0, true);
+  for (const Disposition& d : kDispositions) ok &= Install(d.signal, d.kind);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ok &= Install(sig, Kind::Terminating);
   return ok;
 }
 
 void RemoveSignalHandlers() {
-  for (Saved& slot : saved) {
-    if (slot.installed) (void)::sigaction(slot.signal, &slot.action, nullptr);
+  for (size_t sig = 0; sig < saved.size(); ++sig) {
+    Saved& slot = saved[sig];
+    if (slot.installed) (void)::sigaction(static_cast<int>(sig), &slot.action, nullptr);
     slot.installed = false;
   }
 }
@@ -104,6 +150,8 @@ void DrainSignalWake() {
 }
 
 int TerminatingSignal() { return terminating; }
+
+bool InterruptRequested() { return terminating != 0 || suspendRequested != 0; }
 
 bool TakeSuspendRequest() {
   const bool was = suspendRequested != 0;

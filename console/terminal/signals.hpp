@@ -1,6 +1,9 @@
 // Signals as the terminal backend sees them. Handlers only record what arrived and wake the
-// backend through a self-pipe; the backend acts on it at its next step or wait. Crash signals
-// restore the terminal in the handler (TerminalModes::EmergencyRestore) and die as they would.
+// backend through a self-pipe; the backend acts on it at its next step or wait. Every signal
+// whose default action ends the process is caught: crash signals (SEGV, BUS, FPE, ILL, ABRT,
+// TRAP, SYS) restore the terminal in the handler (TerminalModes::EmergencyRestore) and die as
+// they would; the others end the run at its next step, which restores the terminal, and the
+// process then dies of the signal.
 #pragma once
 
 #include <csignal>
@@ -12,7 +15,8 @@ namespace signal_state {
 extern volatile sig_atomic_t any;
 }  // namespace signal_state
 
-// False when the self-pipe cannot be made. Signals ignored at start (nohup) stay ignored.
+// False when the self-pipe cannot be made. Terminating signals and SIGTSTP ignored at start
+// (nohup) stay ignored. Forgets what earlier handlers recorded.
 bool InstallSignalHandlers();
 // Dispositions as they were before InstallSignalHandlers.
 void RemoveSignalHandlers();
@@ -23,8 +27,11 @@ inline bool SignalArrived() { return signal_state::any != 0; }
 int SignalWakeFd();
 void DrainSignalWake();
 
-// SIGINT, SIGTERM, SIGHUP or SIGQUIT (the first that came), or 0. Stays set.
+// The first terminating signal that came, or 0. Stays set.
 int TerminatingSignal();
+// A terminating signal or a suspend waits to be acted on: a wait for the terminal to take
+// output must give up.
+bool InterruptRequested();
 bool TakeSuspendRequest();  // SIGTSTP
 bool TakeContinued();       // SIGCONT
 bool TakeResized();         // SIGWINCH

@@ -178,7 +178,8 @@ void TerminalBackend::ActOnSignals() {
   signal_state::any = 0;
   if (const int sig = TerminatingSignal()) throw ProgramEnd{128 + sig, sig};
   if (TakeSuspendRequest()) {
-    modes_.Leave();
+    // Even a terminal that has stopped taking output gets its settings back and lets us stop.
+    modes_.LeaveAtOnce();
     StopForJobControl();
     // Killed while stopped (a shell's `kill %1` sends SIGTERM, then SIGCONT): end at once,
     // without taking the terminal back from the shell, which would stop us again.
@@ -207,9 +208,13 @@ void TerminalBackend::Present(const Screen& screen, Clock::time_point now) {
   presentedVersion_ = screen.Version();
   lastFrame_ = now;
   if (frame.empty() || WriteAll(system_, out_, frame)) return;
+  const int error = errno;
   // A frame cut short may have begun synchronized output: leaving ends it.
   if (frame.starts_with(vt::kSyncBegin)) (void)modes_.Enter("", vt::kSyncEnd);
-  HangUp();
+  if (error != EINTR) HangUp();
+  // Cut short for a signal: what the terminal shows is unknown until a whole frame.
+  presenter_.Invalidate();
+  ActOnSignals();
 }
 
 bool TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now,

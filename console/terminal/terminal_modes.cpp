@@ -24,13 +24,16 @@ struct Emergency {
 Emergency emergency;
 volatile sig_atomic_t emergencyArmed = 0;
 
+// How long the way out waits for a terminal that takes no output.
+constexpr int kUndoWithinMs = 50;
+
 }  // namespace
 
 bool TerminalModes::EnterRaw() {
   termios current{};
   if (::tcgetattr(in_, &current) != 0) return false;
   const termios raw = RawTermios(current);
-  if (::tcsetattr(in_, TCSADRAIN, &raw) != 0) return false;
+  if (!SetSettings(in_, raw)) return false;
   original_ = current;
   active_ = true;
   Publish();
@@ -54,9 +57,25 @@ void TerminalModes::Leave() {
   if (!active_) return;
   emergencyArmed = 0;
   active_ = false;
-  // A terminal that hung up takes nothing; there is nothing to do then.
-  (void)WriteAll(system_, out_, UndoBytes());
-  if (original_) (void)::tcsetattr(in_, TCSADRAIN, &*original_);
+  // A terminal that hung up takes nothing; there is nothing to do then. A write that gave
+  // way to a signal is made again from the start, without waiting: the first ESC ends a
+  // sequence cut short.
+  const std::string undo = UndoBytes();
+  const bool interrupted = !WriteAll(system_, out_, undo) && errno == EINTR;
+  if (interrupted) undoOwed_ = !WriteWithin(system_, out_, undo, kUndoWithinMs);
+  LeaveSettings(interrupted);
+}
+
+void TerminalModes::LeaveAtOnce() {
+  if (!active_) return;
+  emergencyArmed = 0;
+  active_ = false;
+  undoOwed_ = !WriteWithin(system_, out_, UndoBytes(), kUndoWithinMs);
+  LeaveSettings(true);
+}
+
+void TerminalModes::LeaveSettings(bool now) {
+  if (original_) (void)SetSettings(in_, *original_, now);
 }
 
 void TerminalModes::Resume() {
@@ -64,10 +83,12 @@ void TerminalModes::Resume() {
   termios current{};
   if (original_ && ::tcgetattr(in_, &current) == 0) {
     original_ = current;
-    const termios raw = RawTermios(current);
-    (void)::tcsetattr(in_, TCSADRAIN, &raw);
+    (void)SetSettings(in_, RawTermios(current));
   }
-  std::string on;
+  // A terminal that took no output when we left is still in our modes: leave them first, so
+  // that it is in a known state.
+  std::string on = undoOwed_ ? UndoBytes() : std::string();
+  undoOwed_ = false;
   for (const Mode& mode : modes_) on += mode.on;
   active_ = true;
   Publish();
@@ -76,8 +97,7 @@ void TerminalModes::Resume() {
 
 void TerminalModes::ReapplyRaw() {
   if (!active_ || !original_) return;
-  const termios raw = RawTermios(*original_);
-  (void)::tcsetattr(in_, TCSADRAIN, &raw);
+  (void)SetSettings(in_, RawTermios(*original_));
 }
 
 std::optional<uint8_t> TerminalModes::SuspendCharacter() const {

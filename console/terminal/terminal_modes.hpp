@@ -30,8 +30,13 @@ class TerminalModes {
   using ModeId = size_t;
   ModeId LastEntered() const { return modes_.size() - 1; }
   void SetUndo(ModeId mode, std::string_view off);
-  // Everything undone, last first: the terminal is as it was before.
+  // Everything undone, last first: the terminal is as it was before. A terminal slow to take
+  // the undo bytes is waited for, but not once a terminating signal or a suspend waits: then
+  // Leave goes on as LeaveAtOnce.
   void Leave();
+  // Leave without waiting on a terminal that takes no output (XOFF, a paused pane): the undo
+  // bytes go only as far as it takes them within a moment, the settings are put back at once.
+  void LeaveAtOnce();
   // After Leave: the terminal's settings taken afresh and every mode entered again (a
   // resumed job, whose shell may have changed the settings meanwhile).
   void Resume();
@@ -51,6 +56,7 @@ class TerminalModes {
   };
   // What leaves every mode, last entered first.
   std::string UndoBytes() const;
+  void LeaveSettings(bool now);
   void Publish();
 
   int in_;
@@ -59,6 +65,7 @@ class TerminalModes {
   std::optional<termios> original_;
   std::vector<Mode> modes_;
   bool active_ = false;
+  bool undoOwed_ = false;  // the last leave's bytes did not all reach the terminal
 };
 
 }  // namespace console

@@ -15,6 +15,7 @@
 #include "console/terminal/signals.hpp"
 #include "console/terminal/terminal_backend.hpp"
 #include "console/terminal/terminal_modes.hpp"
+#include "console/terminal/tty.hpp"
 #include "console/terminal/vt.hpp"
 
 namespace console {
@@ -74,10 +75,28 @@ class SignalHandlerScope {
   int error_;
 };
 
+// Our own non-blocking descriptor on the terminal for as long as it lives, or standard
+// output where the terminal cannot be opened afresh.
+class OwnOutput {
+ public:
+  OwnOutput() : own_(OpenOwnOutput(RealSystem(), kOut)) {}
+  ~OwnOutput() {
+    if (own_ >= 0) ::close(own_);
+  }
+  OwnOutput(const OwnOutput&) = delete;
+  OwnOutput& operator=(const OwnOutput&) = delete;
+
+  int fd() const { return own_ >= 0 ? own_ : kOut; }
+
+ private:
+  int own_;
+};
+
 // The program on the alternate screen in raw mode; the modes are left on every way out.
 // Nothing, with the reason on stderr, when the terminal refuses raw mode.
 std::optional<RunOutcome> RunInTerminalModes(const TerminalProgram& program, Notices& notices) {
-  TerminalModes modes(kIn, kOut);
+  const OwnOutput output;
+  TerminalModes modes(kIn, output.fd());
   if (!modes.EnterRaw()) {
     const int error = errno;
     std::fprintf(stderr, "%s: cannot set up the terminal: %s\n", program.command,
@@ -92,11 +111,12 @@ std::optional<RunOutcome> RunInTerminalModes(const TerminalProgram& program, Not
   ok = ok && modes.Enter(vt::kKeypadApplication, vt::kKeypadNumeric);
   if (!ok) {
     RunOutcome gone;
-    gone.signal = SIGHUP;  // the terminal takes no output: it is gone
+    // The terminal takes no output: it is gone, unless a signal gave up on it.
+    gone.signal = TerminatingSignal() != 0 ? TerminatingSignal() : SIGHUP;
     return gone;
   }
 
-  TerminalBackend backend(kIn, kOut, modes, EnvironmentOfProcess());
+  TerminalBackend backend(kIn, output.fd(), modes, EnvironmentOfProcess());
   backend.Start();
 
   RunSetup setup;

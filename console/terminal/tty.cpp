@@ -1,30 +1,88 @@
 #include "console/terminal/tty.hpp"
 
 #include <cerrno>
+#include <chrono>
+#include <string>
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "console/terminal/signals.hpp"
+
 namespace console {
+
+namespace {
+
+// Until `fd` takes more, a signal arrives (through its wake-up pipe) or `ms` pass (-1: no
+// limit). False on a failed wait.
+bool WaitWritable(System& system, int fd, int ms) {
+  pollfd fds[2] = {{fd, POLLOUT, 0}, {SignalWakeFd(), POLLIN, 0}};
+  const int ready = system.Poll(fds, 2, ms);
+  if (ready < 0) return errno == EINTR;
+  // The flags the handlers set stay for the backend; only the wake-up is used up here.
+  if ((fds[1].revents & POLLIN) != 0) DrainSignalWake();
+  return true;
+}
+
+bool Full(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
+
+}  // namespace
+
+int OpenOwnOutput(System& system, int fd) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  return system.OpenAt(AT_FDCWD, path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
+}
 
 bool WriteAll(System& system, int fd, std::string_view bytes) {
   while (!bytes.empty()) {
+    // A terminal that takes nothing (XOFF, a paused pane) must not hold off a signal.
+    if (InterruptRequested()) {
+      errno = EINTR;
+      return false;
+    }
     const ssize_t n = system.Write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Someone left the descriptor non-blocking: wait until the terminal takes more.
-      pollfd p{fd, POLLOUT, 0};
-      if (system.Poll(&p, 1, 100) < 0 && errno != EINTR) return false;
+    if (n < 0 && Full(errno)) {
+      if (!WaitWritable(system, fd, -1)) return false;
       continue;
     }
     if (n == 0) errno = EIO;  // a write that takes nothing will never finish
     return false;
   }
   return true;
+}
+
+bool WriteWithin(System& system, int fd, std::string_view bytes, int ms) {
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!bytes.empty()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0) return false;
+    // Asked first, so that even a descriptor that blocks is written only when it takes bytes.
+    pollfd p{fd, POLLOUT, 0};
+    const int ready = system.Poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready <= 0) continue;
+    if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+    const ssize_t n = system.Write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EINTR && !Full(errno))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SetSettings(int fd, const termios& settings, bool now) {
+  if (!now && ::tcsetattr(fd, TCSADRAIN, &settings) == 0) return true;
+  if (!now && errno != EINTR) return false;
+  return ::tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 
 std::optional<TerminalSize> QueryTerminalSize(int fd) {

@@ -11,9 +11,22 @@
 
 namespace console {
 
-// Writes all of `bytes`, going on after EINTR, EAGAIN and short writes. False on any other
-// failure, with errno kept (EIO: the terminal hung up).
+// A descriptor of our own on the terminal that `fd` writes to, non-blocking, so that no write
+// waits inside the kernel, where a signal cannot end it; -1 when the terminal cannot be opened
+// afresh (then writes go to `fd` itself).
+int OpenOwnOutput(System& system, int fd);
+
+// Writes all of `bytes`, going on after EINTR and short writes; on a non-blocking descriptor
+// that is full it waits in poll for the terminal or a signal. False on any other failure,
+// with errno kept (EIO: the terminal hung up), and with EINTR once a terminating signal or a
+// suspend waits to be acted on (InterruptRequested), however little was written.
 bool WriteAll(System& system, int fd, std::string_view bytes);
+// As much of `bytes` as the terminal takes within `ms` milliseconds, whatever signal waits:
+// the way out when the terminal may have stopped taking output. False when not all went.
+bool WriteWithin(System& system, int fd, std::string_view bytes, int ms);
+
+// tcsetattr after the output drains, or at once when a signal cuts the wait short or `now`.
+bool SetSettings(int fd, const termios& settings, bool now = false);
 
 struct TerminalSize {
   int columns = 0;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,40 @@ std::string DescribeSettings(const termios& t) {
   return buffer;
 }
 
+termios Baseline() {
+  termios cooked = CookedSettings();
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  int master = -1;
+  int slave = -1;
+  termios out{};
+  if (::openpty(&master, &slave, nullptr, &cooked, &size) == 0) {
+    ::tcgetattr(master, &out);
+    ::close(slave);
+    ::close(master);
+  }
+  return out;
+}
+
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+void ExpectRestored(const PtySession& session) {
+  const termios now = session.Settings();
+  EXPECT_TRUE(SameSettings(now, Baseline()))
+      << "now " << DescribeSettings(now) << ", before " << DescribeSettings(Baseline());
+  EXPECT_FALSE(session.View().AltScreen());
+  EXPECT_TRUE(session.View().CursorVisible());
+  const std::string& out = session.Output();
+  EXPECT_NE(out.find("\x1b="), std::string::npos);
+  EXPECT_GT(out.rfind("\x1b>"), out.rfind("\x1b="));
+}
+
 PtySession::PtySession(const std::string& program, PtyOptions options)
     : options_(std::move(options)), view_(options_.columns, options_.rows) {
   // The Linux console shows bold as bright.
@@ -126,6 +162,7 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
     for (const std::string& entry : options_.environment)
       ::putenv(const_cast<char*>(entry.c_str()));
     if (options_.ignoreHangup) ::signal(SIGHUP, SIG_IGN);
+    for (const int sig : options_.ignoredSignals) ::signal(sig, SIG_IGN);
     if (options_.fileSizeLimit) {
       const rlimit limit{*options_.fileSizeLimit, *options_.fileSizeLimit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -273,6 +310,32 @@ std::optional<int> PtySession::WaitExit(int timeoutMs) {
   Pump(0);
   return status_;
 }
+
+std::optional<int> PtySession::WaitExitUnread(int timeoutMs) {
+  const auto start = Clock::now();
+  for (; !status_ && MsSince(start) < timeoutMs; ::usleep(2000)) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+  }
+  return status_;
+}
+
+void PtySession::StopOutput() {
+  // Flow control acts on the program's side of the terminal.
+  const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0) << std::strerror(errno);
+  EXPECT_EQ(::tcflow(slave, TCOOFF), 0) << std::strerror(errno);
+  ::close(slave);
+}
+
+void PtySession::ResumeOutput() {
+  const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0) << std::strerror(errno);
+  EXPECT_EQ(::tcflow(slave, TCOON), 0) << std::strerror(errno);
+  ::close(slave);
+}
+
+void PtySession::SetSettings(const termios& settings) { ::tcsetattr(master_, TCSANOW, &settings); }
 
 termios PtySession::Settings() const {
   termios t{};

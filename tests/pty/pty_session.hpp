@@ -30,6 +30,7 @@ struct PtyOptions {
   // that waits for it, so that job-control stops take effect.
   bool asJob = false;
   bool ignoreHangup = false;            // started with SIGHUP ignored, as nohup does
+  std::vector<int> ignoredSignals;      // started with these ignored, as a parent may leave them
   std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
   std::vector<std::string> arguments;   // after the program's name
   // The answer to CSI > c in place of the emulator's own: "\x1b[>41;379;0c" poses as xterm.
@@ -43,6 +44,10 @@ struct PtyOptions {
 termios CookedSettings();
 bool SameSettings(const termios& a, const termios& b);
 std::string DescribeSettings(const termios& t);
+// The settings a fresh pty has after CookedSettings, as the kernel reports them back.
+termios Baseline();
+// The state letter of /proc/<pid>/stat: 'T' when stopped.
+char ProcessState(pid_t pid);
 
 class PtySession {
  public:
@@ -63,9 +68,16 @@ class PtySession {
   void HangUp();
   // The wait status once the program has ended, or nothing after `timeoutMs`.
   std::optional<int> WaitExit(int timeoutMs = 5000);
+  // The same without reading the program's output: a terminal that has stopped reading.
+  std::optional<int> WaitExitUnread(int timeoutMs = 5000);
+  // Output flow control on the program's side, as XOFF and XON would do.
+  void StopOutput();
+  void ResumeOutput();
 
   // The settings of the terminal now (read on the master side).
   termios Settings() const;
+  // Sets them, as a shell does when a job stops.
+  void SetSettings(const termios& settings);
   const std::string& Output() const { return output_; }
   const VtermView& View() const { return view_; }
   const std::string& Directory() const { return directory_; }
@@ -84,5 +96,9 @@ class PtySession {
   std::string directory_;
   console::testing::TemporaryDirectory ownDirectory_;  // when the options named none
 };
+
+// The terminal is back as it was: settings, main screen, cursor shown, keypad mode reset
+// after it was set.
+void ExpectRestored(const PtySession& session);
 
 }  // namespace pty_test

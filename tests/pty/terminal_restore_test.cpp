@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <pty.h>
 #include <sys/wait.h>
@@ -18,48 +19,11 @@
 namespace pty_test {
 namespace {
 
-// The settings a fresh pty has after a shell-like setup, as the kernel reports them back.
-termios Baseline() {
-  termios cooked = CookedSettings();
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  int master = -1;
-  int slave = -1;
-  termios out{};
-  if (::openpty(&master, &slave, nullptr, &cooked, &size) == 0) {
-    ::tcgetattr(master, &out);
-    ::close(slave);
-    ::close(master);
-  }
-  return out;
-}
-
-// The terminal is back as it was: settings, main screen, cursor shown, keypad mode reset
-// after it was set.
-void ExpectRestored(const PtySession& session) {
-  const termios now = session.Settings();
-  EXPECT_TRUE(SameSettings(now, Baseline()))
-      << "now " << DescribeSettings(now) << ", before " << DescribeSettings(Baseline());
-  EXPECT_FALSE(session.View().AltScreen());
-  EXPECT_TRUE(session.View().CursorVisible());
-  const std::string& out = session.Output();
-  EXPECT_NE(out.find("\x1b="), std::string::npos);
-  EXPECT_GT(out.rfind("\x1b>"), out.rfind("\x1b="));
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// The state letter of /proc/<pid>/stat: 'T' when stopped.
-char ProcessState(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
 }
 
 struct SignalCase {
@@ -82,14 +46,23 @@ TEST_P(SignalEnding, RestoresTheTerminalAndDiesOfTheSignal) {
   ExpectRestored(session);
 }
 
+// Every signal whose default action ends the process and that can be caught.
+std::vector<SignalCase> CatchableTerminatingSignals() {
+  std::vector<SignalCase> cases;
+  for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                        SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT})
+    cases.push_back({sig, false});
+  for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+    cases.push_back({sig, true});
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) cases.push_back({sig, false});
+  return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(EachSignal, SignalEnding,
-                         ::testing::Values(SignalCase{SIGINT, false}, SignalCase{SIGTERM, false},
-                                           SignalCase{SIGHUP, false}, SignalCase{SIGQUIT, false},
-                                           SignalCase{SIGSEGV, true}, SignalCase{SIGBUS, true},
-                                           SignalCase{SIGFPE, true}, SignalCase{SIGILL, true},
-                                           SignalCase{SIGABRT, true}),
-                         [](const auto& test) {
-                           return std::string(sigabbrev_np(test.param.signal));
+                         ::testing::ValuesIn(CatchableTerminatingSignals()), [](const auto& test) {
+                           const int sig = test.param.signal;
+                           if (sig >= SIGRTMIN) return "RTMIN_" + std::to_string(sig - SIGRTMIN);
+                           return std::string(sigabbrev_np(sig));
                          });
 
 TEST(TerminalRestore, NormalEndAndFatalErrorRestoreAndLeaveTheMessageInTheShell) {

@@ -1,7 +1,8 @@
 // A test-only program for the terminal tests: shows every key PollKey reports with the lock
 // bits of the shift-state byte and the buffer entry it came from (scan:character), one line
 // per key. "Q" ends it, "!" is a fatal error, "#" asks for a number on row 24 with the cursor
-// shown (Ctrl+C there is "*Break*"). With KEYECHO_LOG set, each line also goes to that file,
+// shown (Ctrl+C there is "*Break*"), "*" fills columns 31..80 of rows 2..23 with the next
+// letter (a large frame). With KEYECHO_LOG set, each line also goes to that file,
 // for terminals whose screen a test cannot read.
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,13 @@ void KeyEcho() {
     Show(line);
     if (key == "Q") console::EndProgram(0);
     if (key == "!") console::FatalError("Test failure");
+    if (key == "*") {
+      const std::string fill(50, static_cast<char>('A' + count % 26));
+      for (int row = 2; row <= 23; ++row) {
+        console::MoveCursor(row, 31);
+        console::WriteText(fill);
+      }
+    }
     if (key == "#") {
       console::MoveCursor(24, 1);
       const int n = console::ReadIntegerLine();
