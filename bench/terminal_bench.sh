@@ -3,15 +3,19 @@
 # from start to the first complete frame on a pseudo-terminal, and bytes of a full repaint of
 # the title screen against the smallest encoding of the same cells (glyphs row by row, CR LF
 # between rows, no cursor moves, one SGR per attribute run). Also the presenter's and one
-# console step's time (Google Benchmark).
+# console step's time (Google Benchmark), and how long a paste takes to be worked through at
+# each stage (from the first byte sent to the program's answer to a key sent after it), with
+# joygauge's frame rate while a paste flows without pause.
 #
-#   bench/terminal_bench.sh [build-dir] [idle-seconds] [start-runs]   (defaults: build, 5, 20)
+#   bench/terminal_bench.sh [build-dir] [idle-seconds] [start-runs] [paste-KiB,...]
+#   (defaults: build, 5, 20, 4,16,64,256,1024)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 seconds=${2:-5}
 runs=${3:-20}
-ninja -C "$build" varncfg benchmarks >/dev/null
+pastes=${4:-4,16,64,256,1024}
+ninja -C "$build" varncfg joygauge_bench_driver benchmarks >/dev/null
 
 python3 - "$build" "$seconds" "$runs" <<'PY'
 import os, pty, select, signal, sys, time, struct, fcntl, termios, tempfile, statistics
@@ -106,6 +110,147 @@ stop(pid, fd, workdir)
 share = 100 * (cpu1 - cpu0) / (w1 - w0)
 print(f"CPU while waiting at the title screen: {share:.3f}% of a core over {w1 - w0:.1f} s "
       f"(goal below 0.5%)")
+PY
+
+python3 - "$build" "$pastes" <<'PY'
+import os, pty, select, shutil, signal, sys, time, struct, fcntl, termios, tempfile
+
+build, sizes = sys.argv[1], [int(k) * 1024 for k in sys.argv[2].split(",")]
+DA_QUERY, DA_REPLY = b"\x1b[c", b"\x1b[?62;22c"
+SYNC_REPLY, FRAME_END = b"\x1b[?2026;2$y", b"\x1b[?2026l"
+NOT_SUPPORTED = b"The key you selected is not supported"
+
+class Session:
+    """A program on a pty; what it writes is read and kept, pending input is sent as the
+    terminal takes it."""
+    def __init__(self, argv, sync=False):
+        self.workdir = tempfile.mkdtemp(prefix="varn-bench-")
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.chdir(self.workdir)
+            os.environ["TERM"] = "xterm-256color"
+            os.environ.pop("COLORTERM", None)
+            os.execv(argv[0], argv)
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.fcntl(self.fd, fcntl.F_SETFL, fcntl.fcntl(self.fd, fcntl.F_GETFL) | os.O_NONBLOCK)
+        self.sync, self.seen, self.frames, self.status, self.pending = sync, b"", 0, None, b""
+
+    def pump(self, timeout, text=None, refill=None):
+        """Until `text` shows (or, without one, the program ends) or `timeout` passes."""
+        end = time.monotonic() + timeout
+        while True:
+            if text is not None and text in self.seen:
+                return True
+            left = end - time.monotonic()
+            if left <= 0:
+                return False
+            if refill is not None and len(self.pending) < 65536:
+                self.pending += refill
+            r, w, _ = select.select([self.fd], [self.fd] if self.pending else [], [],
+                                    min(left, 0.05))
+            if w:
+                try:
+                    self.pending = self.pending[os.write(self.fd, self.pending[:65536]):]
+                except BlockingIOError:
+                    pass
+            if r:
+                try:
+                    data = os.read(self.fd, 65536)
+                except OSError:
+                    data = b""
+                if not data:
+                    self.reap(True)
+                    return text is None
+                self.seen = (self.seen + data)[-65536:]
+                self.frames += data.count(FRAME_END)
+                if DA_QUERY in self.seen:
+                    os.write(self.fd, (SYNC_REPLY if self.sync else b"") + DA_REPLY)
+                    self.seen = self.seen.replace(DA_QUERY, b"")
+            if self.reap(False) and text is None:
+                return True
+
+    def reap(self, wait):
+        if self.status is None:
+            done, status = os.waitpid(self.pid, 0 if wait else os.WNOHANG)
+            if done:
+                self.status = status
+        return self.status is not None
+
+    def close(self):
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        os.close(self.fd)
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+def varncfg(setup, paste_byte, size, cycle, offset, after, answer):
+    """Seconds from the paste's first byte until `after`, sent behind it, shows `answer`.
+    The paste is cut to a whole number of the stage's cycles of keys, plus `offset`."""
+    s = Session([f"{build}/config/varncfg"])
+    try:
+        if not s.pump(5, b"Press Any Key To Continue"):
+            return None
+        for key in setup:
+            s.pending += key
+            s.pump(0.3)
+        s.seen = b""
+        t0 = time.monotonic()
+        s.pending += paste_byte * (size - size % cycle + offset) + after
+        return time.monotonic() - t0 if s.pump(60, answer) else None
+    finally:
+        s.close()
+
+def joygauge_f1(size):
+    """Seconds from the paste's first byte until joygauge has ended on the F1 behind it."""
+    s = Session([f"{build}/bench/joygauge_bench_driver", "moving"])
+    try:
+        s.pump(0.5)
+        t0 = time.monotonic()
+        s.pending += b"x" * size + b"\x1bOP"
+        return time.monotonic() - t0 if s.pump(60) and s.status is not None else None
+    finally:
+        s.close()
+
+def joygauge_frames(flood_seconds=2.0):
+    """Frames a second of joygauge with a moving stick: idle, then while keys pour in."""
+    s = Session([f"{build}/bench/joygauge_bench_driver", "moving"], sync=True)
+    try:
+        s.pump(0.5)
+        f0, t0 = s.frames, time.monotonic()
+        s.pump(flood_seconds)
+        idle = (s.frames - f0) / (time.monotonic() - t0)
+        f0, t0 = s.frames, time.monotonic()
+        s.pump(flood_seconds, refill=b"x" * 65536)
+        flooded = (s.frames - f0) / (time.monotonic() - t0)
+        return idle, flooded
+    finally:
+        s.close()
+
+# Each stage's keys: how to get there from the title, the key pasted, its cycle of keys and
+# where in the cycle the paste must end, the key sent after it and the answer to that key.
+stages = [
+    # Through the pauses and the questions (n: no) into the tolerance line, which keeps 255.
+    ("title pause", [], b"n", 1, 0, b"\r", b"Redo from start"),
+    # y: every hat slot takes Y, and "make other selections" is answered yes: 11 keys a round.
+    ("hat key capture", [b" ", b" ", b"y"], b"y", 11, 0, b"\r", NOT_SUPPORTED),
+    # The buttons question answered yes, then two slots and the question: 3 keys a round.
+    ("buttons yes/no", [b" ", b" ", b"n"], b"y", 3, 1, b"\r", NOT_SUPPORTED),
+    ("tolerance line", [b" ", b" ", b"n", b"n"], b"x", 1, 0, b"\r", b"Redo from start"),
+]
+
+def ms(t):
+    return "   no answer" if t is None else f"{t * 1000:9.1f} ms"
+
+print("paste worked through, from its first byte to the answer to the key behind it:")
+print(f"{'':>10}" + "".join(f"{name:>18}" for name, *_ in stages) + f"{'joygauge F1':>18}")
+for size in sizes:
+    row = [ms(varncfg(setup, byte, size, cycle, offset, after, answer))
+           for _, setup, byte, cycle, offset, after, answer in stages]
+    row.append(ms(joygauge_f1(size)))
+    print(f"{size // 1024:>6} KiB" + "".join(f"{cell:>18}" for cell in row), flush=True)
+idle, flooded = joygauge_frames()
+print(f"joygauge with a moving stick: {idle:.0f} frames/s idle, {flooded:.0f} frames/s while "
+      f"keys pour in without pause")
 PY
 
 json=$(mktemp)

@@ -18,9 +18,11 @@ using std::chrono::milliseconds;
 constexpr auto kFrameInterval = milliseconds(16);
 constexpr auto kInputCheckInterval = milliseconds(1);
 constexpr int kEmptyReadsAtHangUp = 100;
-// A clock read costs more than the rest of a step, and steps come far faster than anything
-// here is paced, so Step looks at the clock every few steps only.
-constexpr int kStepsPerClockRead = 64;
+// A clock read costs more than the rest of a step, and steps mostly come far faster than
+// anything here is paced, so Step looks at the clock every few steps only: up to 64 while
+// they are quick, every step once they take a while (a stick source that waits).
+constexpr int kMostStepsPerClockRead = 64;
+constexpr auto kQuickSteps = std::chrono::microseconds(100);
 
 // Kitty keyboard flags, synchronized output, xterm's two key modes, which terminal it is,
 // then primary device attributes, which every terminal answers and so ends the round.
@@ -262,9 +264,13 @@ bool TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now,
 
 void TerminalBackend::Step(const Screen& screen, KeyQueue& keys) {
   if (SignalArrived()) ActOnSignals();
-  if (!inputFlowing_ && ++unclockedSteps_ < kStepsPerClockRead) return;
+  if (!inputFlowing_ && ++unclockedSteps_ < stepsPerClockRead_) return;
   unclockedSteps_ = 0;
   const auto now = Clock::now();
+  stepsPerClockRead_ = now - lastClockRead_ < kQuickSteps
+                           ? std::min(2 * stepsPerClockRead_, kMostStepsPerClockRead)
+                           : 1;
+  lastClockRead_ = now;
   // While input flows (a paste), it is read at every step, as fast as the terminal sends it.
   if (inputFlowing_ || now - lastInputCheck_ >= kInputCheckInterval) {
     lastInputCheck_ = now;

@@ -85,6 +85,8 @@ class TerminalBackend final : public Backend {
   Clock::time_point lastInputCheck_{};
   bool inputFlowing_ = false;  // the last input check brought bytes
   int unclockedSteps_ = 0;
+  int stepsPerClockRead_ = 1;
+  Clock::time_point lastClockRead_{};
   Clock::time_point lastByte_{};
 };
 
