@@ -231,7 +231,7 @@ void InputDecoder::Digit(uint8_t byte) {
 }
 
 void InputDecoder::Csi(uint8_t byte) {
-  ++length_;
+  length_ = std::min(length_ + 1, 2);  // any length past the first byte is alike
   if (byte == '[' && length_ == 1) {
     state_ = State::LinuxFunction;
   } else if (byte >= 0x30 && byte <= 0x3F) {
@@ -272,7 +272,7 @@ void InputDecoder::LinuxFunction(uint8_t byte) {
 }
 
 void InputDecoder::Ss3(uint8_t byte) {
-  ++length_;
+  length_ = std::min(length_ + 1, 2);  // any length past the first byte is alike
   if (byte >= '0' && byte <= '9') {
     Digit(byte);
   } else if (byte == ';') {

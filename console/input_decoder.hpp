@@ -87,7 +87,7 @@ class InputDecoder {
   int params_[kMaxFields][kMaxSubfields];
   int field_ = 0;
   int subfield_ = 0;
-  int length_ = 0;            // bytes after the introducer
+  int length_ = 0;            // bytes after the introducer: 0, 1, or 2 for more
   uint8_t marker_ = 0;        // a leading '<', '=', '>' or '?'
   uint8_t intermediate_ = 0;  // a byte 0x20..0x2F before the final byte
   bool malformed_ = false;
