@@ -49,12 +49,17 @@ def start():
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     return pid, fd, t0, workdir
 
+QUIET = 0.003  # a frame is one write; its bytes never pause this long
+
 def pump(fd, until, stop_at_frame=False):
-    # The first complete frame: the end of the frame that holds the title's pause prompt.
-    seen, prompt = b"", False
+    # The first complete frame: the end of the frame that holds the title's pause prompt, its
+    # end marker, or (a frame drawn before the answers has none) the last byte before a pause.
+    seen, prompt, last = b"", False, 0.0
     while (left := until - time.monotonic()) > 0:
-        r, _, _ = select.select([fd], [], [], left)
+        r, _, _ = select.select([fd], [], [], min(left, QUIET) if prompt else left)
         if not r:
+            if stop_at_frame and prompt and time.monotonic() - last >= QUIET:
+                return last
             continue
         try:
             data = os.read(fd, 65536)
@@ -62,6 +67,7 @@ def pump(fd, until, stop_at_frame=False):
             return False
         if not data:
             return False
+        last = time.monotonic()
         seen += data
         if SYNC_QUERY in seen and DA_QUERY in seen:
             os.write(fd, SYNC_REPLY + DA_REPLY)
@@ -69,7 +75,7 @@ def pump(fd, until, stop_at_frame=False):
         if not prompt and b"Press Any Key To Continue" in seen:
             prompt, seen = True, seen[seen.index(b"Press Any Key To Continue"):]
         if stop_at_frame and prompt and FRAME_END in seen:
-            return True
+            return last
         if not prompt:
             seen = seen[-64:]
     return False
@@ -91,8 +97,8 @@ def stop(pid, fd, workdir):
 times = []
 for _ in range(runs):
     pid, fd, t0, workdir = start()
-    if pump(fd, t0 + 5, stop_at_frame=True):
-        times.append((time.monotonic() - t0) * 1000)
+    if frame_end := pump(fd, t0 + 5, stop_at_frame=True):
+        times.append((frame_end - t0) * 1000)
     stop(pid, fd, workdir)
 if times:
     print(f"start to first complete frame: median {statistics.median(times):.1f} ms, "
