@@ -204,13 +204,16 @@ void PtySession::Send(std::string_view bytes) {
 }
 
 void PtySession::Take(std::string_view bytes) {
+  const size_t before = output_.size();
   output_.append(bytes);
+  // A question that ends in these bytes, though it may have begun in the last read.
+  const auto asked = [&](std::string_view question) {
+    const size_t from = before >= question.size() ? before - question.size() + 1 : 0;
+    return output_.find(question, from) != std::string::npos;
+  };
   // Answers a real terminal would give, ahead of what the emulator itself answers.
-  if (options_.answerQueries && options_.kittyKeyboard &&
-      bytes.find("\x1b[?u") != std::string_view::npos)
-    Send("\x1b[?0u");
-  if (options_.answerQueries && options_.synchronizedOutput &&
-      bytes.find("\x1b[?2026$p") != std::string_view::npos)
+  if (options_.answerQueries && options_.kittyKeyboard && asked("\x1b[?u")) Send("\x1b[?0u");
+  if (options_.answerQueries && options_.synchronizedOutput && asked("\x1b[?2026$p"))
     Send("\x1b[?2026;2$y");
   view_.Feed(bytes);
   if (options_.honourResize) {
