@@ -188,6 +188,8 @@ TEST(TerminalScreen, An80x24TerminalIsAskedFor80x25AndGivenItsSizeBack) {
       ASSERT_TRUE(session.WaitForText("xterm -geometry 80x25")) << session.View().Text();
       EXPECT_TRUE(session.View().Contains("this one is 80x24"));
     }
+    // Asked once the answers are in, which may be after the first frame.
+    EXPECT_TRUE(session.WaitUntil([&] { return Count(session.Output(), "\x1b[8;25;80t") > 0; }));
     EXPECT_EQ(Count(session.Output(), "\x1b[8;25;80t"), 1u);
     session.Signal(SIGTERM);
     ASSERT_TRUE(session.WaitExit());
