@@ -161,6 +161,13 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
     for (const char* name : {"COLORTERM", "XTERM_VERSION", "TMUX", "STY"}) ::unsetenv(name);
     for (const std::string& entry : options_.environment)
       ::putenv(const_cast<char*>(entry.c_str()));
+    // As a shell starts a foreground job, whatever the test runner was started with (a
+    // background job of a script ignores SIGINT and SIGQUIT).
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options_.ignoreHangup) ::signal(SIGHUP, SIG_IGN);
     for (const int sig : options_.ignoredSignals) ::signal(sig, SIG_IGN);
     if (options_.fileSizeLimit) {
