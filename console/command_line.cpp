@@ -11,7 +11,7 @@ constexpr OptionSpec kVersion{"version", 0, nullptr, "show the version and exit"
 
 std::vector<const OptionSpec*> AllOptions(const CommandInfo& info) {
   std::vector<const OptionSpec*> all;
-  for (const OptionSpec& spec : info.options) all.push_back(&spec);
+  for (const OptionSpec& option : info.options) all.push_back(&option);
   all.push_back(&kHelp);
   all.push_back(&kVersion);
   return all;
@@ -22,11 +22,11 @@ const OptionSpec* FindLong(const std::vector<const OptionSpec*>& all, std::strin
                            std::string& error) {
   const OptionSpec* found = nullptr;
   int matches = 0;
-  for (const OptionSpec* spec : all) {
-    const std::string_view candidate(spec->name);
-    if (candidate == name) return spec;
+  for (const OptionSpec* option : all) {
+    const std::string_view candidate(option->name);
+    if (candidate == name) return option;
     if (candidate.starts_with(name)) {
-      found = spec;
+      found = option;
       ++matches;
     }
   }
@@ -37,8 +37,8 @@ const OptionSpec* FindLong(const std::vector<const OptionSpec*>& all, std::strin
 }
 
 const OptionSpec* FindShort(const std::vector<const OptionSpec*>& all, char c) {
-  for (const OptionSpec* spec : all)
-    if (spec->shortName != 0 && spec->shortName == c) return spec;
+  for (const OptionSpec* option : all)
+    if (option->shortName != 0 && option->shortName == c) return option;
   return nullptr;
 }
 
@@ -74,12 +74,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args,
       const std::string_view body = arg.substr(2);
       const size_t equals = body.find('=');
       const std::string_view name = body.substr(0, equals);
-      const OptionSpec* spec = FindLong(all, name, parsed.error);
-      if (spec == nullptr) break;
+      const OptionSpec* option = FindLong(all, name, parsed.error);
+      if (option == nullptr) break;
       std::string value;
-      if (spec->argument == nullptr) {
+      if (option->argument == nullptr) {
         if (equals != std::string_view::npos) {
-          parsed.error = std::string("option '--") + spec->name + "' takes no value";
+          parsed.error = std::string("option '--") + option->name + "' takes no value";
           break;
         }
       } else if (equals != std::string_view::npos) {
@@ -87,33 +87,33 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args,
       } else if (i + 1 < args.size()) {
         value = std::string(args[++i]);
       } else {
-        parsed.error = std::string("option '--") + spec->name + "' needs " + spec->argument;
+        parsed.error = std::string("option '--") + option->name + "' needs " + option->argument;
         break;
       }
-      parsed.line.options.push_back({spec->name, std::move(value)});
+      parsed.line.options.push_back({option->name, std::move(value)});
       continue;
     }
     // One or more short options: "-C DIR", "-CDIR".
     for (size_t k = 1; k < arg.size(); ++k) {
-      const OptionSpec* spec = FindShort(all, arg[k]);
-      if (spec == nullptr) {
+      const OptionSpec* option = FindShort(all, arg[k]);
+      if (option == nullptr) {
         parsed.error = std::string("unknown option '-") + arg[k] + "'";
         break;
       }
       std::string value;
-      if (spec->argument != nullptr) {
+      if (option->argument != nullptr) {
         if (k + 1 < arg.size()) {
           value = std::string(arg.substr(k + 1));
         } else if (i + 1 < args.size()) {
           value = std::string(args[++i]);
         } else {
-          parsed.error = std::string("option '-") + arg[k] + "' needs " + spec->argument;
+          parsed.error = std::string("option '-") + arg[k] + "' needs " + option->argument;
           break;
         }
-        parsed.line.options.push_back({spec->name, std::move(value)});
+        parsed.line.options.push_back({option->name, std::move(value)});
         break;
       }
-      parsed.line.options.push_back({spec->name, {}});
+      parsed.line.options.push_back({option->name, {}});
     }
   }
   if (parsed.error.empty() && !parsed.line.Has("help") && !parsed.line.Has("version") &&
@@ -130,11 +130,11 @@ std::string HelpText(const CommandInfo& info) {
   std::vector<std::string> left;
   size_t width = 0;
   const std::vector<const OptionSpec*> all = AllOptions(info);
-  for (const OptionSpec* spec : all) {
-    std::string column =
-        spec->shortName != 0 ? std::string("  -") + spec->shortName + ", " : std::string("      ");
-    column += std::string("--") + spec->name;
-    if (spec->argument != nullptr) column += std::string("=") + spec->argument;
+  for (const OptionSpec* option : all) {
+    std::string column = option->shortName != 0 ? std::string("  -") + option->shortName + ", "
+                                                : std::string("      ");
+    column += std::string("--") + option->name;
+    if (option->argument != nullptr) column += std::string("=") + option->argument;
     width = std::max(width, column.size());
     left.push_back(std::move(column));
   }
