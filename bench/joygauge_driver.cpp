@@ -30,6 +30,7 @@
 
 #include "console/sdl/sdl_sticks.hpp"
 #include "console/terminal/terminal_run.hpp"
+#include "console/window/window_run.hpp"
 #include "tester/joygauge.hpp"
 
 namespace {
@@ -148,7 +149,7 @@ class DrivenStick final : public console::StickSource {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* usage = "usage: %s still|moving|steps [--node-pipe] [--log FILE]\n";
+  const char* usage = "usage: %s still|moving|steps [--node-pipe] [--log FILE] [--window]\n";
   if (argc < 2) {
     std::fprintf(stderr, usage, argv[0]);
     return 2;
@@ -164,10 +165,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool nodePipe = false;
+  bool window = false;
   std::string log;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--node-pipe") == 0) {
       nodePipe = true;
+    } else if (std::strcmp(argv[i], "--window") == 0) {
+      window = true;
     } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
       log = argv[++i];
     } else {
@@ -180,6 +184,16 @@ int main(int argc, char** argv) {
   if (!sdl.Ready() || !stick.Ready()) {
     std::fprintf(stderr, "%s: no SDL virtual joystick: %s\n", argv[0], SDL_GetError());
     return 1;
+  }
+  if (window) {
+    // As joygauge --window runs: the window's event loop hands the stick events over.
+    console::WindowProgram program;
+    program.name = "JOYGAUGE";
+    program.command = "joygauge";
+    program.program = joygauge::RunJoygauge;
+    program.sticks = &stick;
+    program.options.joystickEvents = [&sdl](const SDL_Event& event) { sdl.HandleEvent(event); };
+    return console::RunOnWindow(program);
   }
   return console::RunOnTerminal({"JOYGAUGE", "joygauge", joygauge::RunJoygauge, &stick});
 }

@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 seconds=${2:-10}
 runs=${3:-20}
-ninja -C "$build" varncfg joygauge window_start_driver >/dev/null
+ninja -C "$build" varncfg joygauge window_start_driver joygauge_bench_driver >/dev/null
 
 exec python3 - "$build" "$seconds" "$runs" <<'PY'
 import atexit, os, glob, signal, statistics, subprocess, sys, tempfile, time
@@ -42,11 +42,21 @@ atexit.register(lambda: (server.terminate(), server.wait()))  # also when a step
 env = dict(os.environ, DISPLAY=display)
 env.pop("SDL_VIDEODRIVER", None)
 
+def tasks(pid):  # the process's threads, but the bench driver's mover (it stands in for a hand)
+    for task in glob.glob(f"/proc/{pid}/task/*"):
+        try:
+            with open(f"{task}/comm") as f:
+                if f.read().startswith("stick-mover"):
+                    continue
+        except OSError:
+            continue
+        yield task
+
 def cpu_ns(pid):  # time on a CPU, all threads
     total = 0
-    for task in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+    for task in tasks(pid):
         try:
-            with open(task) as f:
+            with open(f"{task}/schedstat") as f:
                 total += int(f.read().split()[0])
         except OSError:
             pass
@@ -54,9 +64,9 @@ def cpu_ns(pid):  # time on a CPU, all threads
 
 def switches(pid):
     total = 0
-    for task in glob.glob(f"/proc/{pid}/task/*/status"):
+    for task in tasks(pid):
         try:
-            with open(task) as f:
+            with open(f"{task}/status") as f:
                 for line in f:
                     if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
                         total += int(line.split()[1])
@@ -80,11 +90,11 @@ def focus(name):
         time.sleep(0.05)
     sys.exit(f"no {name} window")
 
-def measure(label, argv, keys=(), end_keys=("key", "67")):
+def measure(label, argv, keys=(), end_keys=("key", "67"), title=None):
     with tempfile.TemporaryDirectory() as cwd:
         program = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        focus(os.path.basename(argv[0]))
+        focus(title or os.path.basename(argv[0]))
         if keys:
             xdotool("key", "--delay", "30", *keys)
         time.sleep(1.0)  # settle
@@ -104,6 +114,11 @@ measure("varncfg --window, tolerance (blinking cursor)", [f"{build}/config/varnc
 measure("varncfg --window --scale=2, tolerance", [f"{build}/config/varncfg", "--window", "--scale=2"],
         keys=("65", "65", "57", "57"))
 measure("joygauge --window, no stick", [f"{build}/tester/joygauge", "--window"])
+for motion in ("still", "moving"):
+    for node in ((), ("--node-pipe",)):
+        tag = ", node" if node else ", 60 Hz"
+        measure(f"joygauge --window, {motion} virtual stick{tag}",
+                [f"{build}/bench/joygauge_bench_driver", motion, *node, "--window"], title="joygauge")
 
 def start(mode):
     out = subprocess.run([f"{build}/bench/window_start_driver", mode, str(time.time_ns())],
