@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -381,6 +382,39 @@ TEST(RunOnWindow, ExitStatuses) {
     ::unsetenv("WAYLAND_DISPLAY");
   else
     ::setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+}
+
+// A write that fails ends the window's run as it ends the terminal's: the fatal message on the
+// screen, and on stderr the file and the system's reason.
+TEST(RunOnWindow, AFailedWriteNamesTheFileOnStderr) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const int sys = ::open("/sys", O_PATH | O_DIRECTORY | O_CLOEXEC);  // takes no new file
+  ASSERT_GE(sys, 0);
+  WindowProgram program;
+  program.name = "TEST";
+  program.command = "test";
+  program.directoryFd = sys;
+  program.directoryName = "/sys";
+  program.program = [] {
+    CreateFile("VARN_FAL.CFG");
+    CloseFile();
+  };
+  // The fatal error waits for a key after throwing away those already typed: keep typing.
+  std::atomic<bool> done = false;
+  std::thread typist([&done] {
+    while (!done) {
+      for (SDL_Event e : Press(SDL_SCANCODE_SPACE)) SDL_PushEvent(&e);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  ::testing::internal::CaptureStderr();
+  const int status = RunOnWindow(program);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  done = true;
+  typist.join();
+  ::close(sys);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err.rfind("test: cannot write /sys/VARN_FAL.CFG: ", 0), 0u) << err;
 }
 
 }  // namespace

@@ -133,6 +133,9 @@ bool InstallSignalHandlers() {
   return ok;
 }
 
+SignalHandlerScope::SignalHandlerScope()
+    : installed_(InstallSignalHandlers()), error_(installed_ ? 0 : errno) {}
+
 void RemoveSignalHandlers() {
   for (size_t sig = 0; sig < saved.size(); ++sig) {
     Saved& slot = saved[sig];

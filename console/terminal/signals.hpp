@@ -21,6 +21,22 @@ bool InstallSignalHandlers();
 // Dispositions as they were before InstallSignalHandlers.
 void RemoveSignalHandlers();
 
+// The handlers for as long as it lives; every way out puts the old dispositions back.
+class SignalHandlerScope {
+ public:
+  SignalHandlerScope();
+  ~SignalHandlerScope() { RemoveSignalHandlers(); }
+  SignalHandlerScope(const SignalHandlerScope&) = delete;
+  SignalHandlerScope& operator=(const SignalHandlerScope&) = delete;
+
+  bool installed() const { return installed_; }
+  int error() const { return error_; }  // errno when not installed
+
+ private:
+  bool installed_;
+  int error_;
+};
+
 // Cheap enough for every console step.
 inline bool SignalArrived() { return signal_state::any != 0; }
 // The read end of the self-pipe, readable after a signal; Drain empties it.

@@ -59,22 +59,6 @@ int Refuse(const TerminalProgram& program, const char* why) {
   return 2;
 }
 
-// The signal handlers for as long as it lives; every way out puts the old dispositions back.
-class SignalHandlerScope {
- public:
-  SignalHandlerScope() : installed_(InstallSignalHandlers()), error_(installed_ ? 0 : errno) {}
-  ~SignalHandlerScope() { RemoveSignalHandlers(); }
-  SignalHandlerScope(const SignalHandlerScope&) = delete;
-  SignalHandlerScope& operator=(const SignalHandlerScope&) = delete;
-
-  bool installed() const { return installed_; }
-  int error() const { return error_; }
-
- private:
-  bool installed_;
-  int error_;
-};
-
 // Our own non-blocking descriptor on the terminal for as long as it lives, or standard
 // output where the terminal cannot be opened afresh.
 class OwnOutput {
@@ -172,13 +156,17 @@ int RunOnTerminal(const TerminalProgram& program) {
   }
 
   PrintNotices(program, notices);
+  return FinishRun(program.command, outcome, sig);
+}
+
+int FinishRun(const char* command, const RunOutcome& outcome, int signal) {
   // The handlers are gone: a terminating signal now ends the process as it would have.
-  if (sig != 0) {
-    RaiseWithDefaultAction(sig);
-    return 128 + sig;
+  if (signal != 0) {
+    RaiseWithDefaultAction(signal);
+    return 128 + signal;
   }
   if (!outcome.fileFailure.empty())
-    std::fprintf(stderr, "%s: %s\n", program.command, outcome.fileFailure.c_str());
+    std::fprintf(stderr, "%s: %s\n", command, outcome.fileFailure.c_str());
   else if (!outcome.fatalMessage.empty())
     std::fprintf(stderr, "%s\n", outcome.fatalMessage.c_str());
   return outcome.status;

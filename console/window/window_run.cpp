@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "console/terminal/signals.hpp"
+#include "console/terminal/terminal_run.hpp"
 
 namespace console {
 namespace {
@@ -82,57 +83,51 @@ int RunOnWindow(const WindowProgram& program) {
   }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
 
-  if (!InstallSignalHandlers()) {
-    const int error = errno;
-    RemoveSignalHandlers();
-    std::fprintf(stderr, "%s: cannot set up signals: %s\n", program.command, std::strerror(error));
-    return 1;
-  }
-  WindowOptions options = program.options;
-  options.title = program.command;
-  std::string error;
-  std::unique_ptr<WindowBackend> backend = WindowBackend::Open(options, error);
-  if (!backend) {
-    RemoveSignalHandlers();
-    // SDL's own words name neither the display nor the driver ("x11 not available").
-    std::string where = driver;
-    if (driver == "x11" && !Environment("DISPLAY").empty())
-      where += ", DISPLAY=" + Environment("DISPLAY");
-    if (driver == "wayland" && !Environment("WAYLAND_DISPLAY").empty())
-      where += ", WAYLAND_DISPLAY=" + Environment("WAYLAND_DISPLAY");
-    std::fprintf(stderr, "%s: cannot open a window (%s): %s\n", program.command, where.c_str(),
-                 error.c_str());
-    return 1;
-  }
-
   RunOutcome outcome;
-  {
-    const SignalWaker waker(*backend);
-    RunSetup setup;
-    setup.backend = backend.get();
-    setup.sticks = program.sticks;
-    setup.programName = program.name;
-    setup.directoryFd = program.directoryFd;
-    setup.directoryName = program.directoryName;
-    try {
-      outcome = RunProgram(setup, program.program);
-    } catch (...) {
-      RemoveSignalHandlers();
-      throw;
+  bool closed = false;
+  int sig = 0;
+  try {
+    const SignalHandlerScope handlers;
+    if (!handlers.installed()) {
+      std::fprintf(stderr, "%s: cannot set up signals: %s\n", program.command,
+                   std::strerror(handlers.error()));
+      return 1;
     }
-  }
-  const bool closed = backend->Closed();
-  backend.reset();
-
-  const int sig = closed ? 0 : outcome.signal != 0 ? outcome.signal : TerminatingSignal();
-  RemoveSignalHandlers();
-  if (sig != 0) {
-    RaiseWithDefaultAction(sig);
-    return 128 + sig;
+    WindowOptions options = program.options;
+    options.title = program.command;
+    std::string error;
+    std::unique_ptr<WindowBackend> backend = WindowBackend::Open(options, error);
+    if (!backend) {
+      // SDL's own words name neither the display nor the driver ("x11 not available").
+      std::string where = driver;
+      if (driver == "x11" && !Environment("DISPLAY").empty())
+        where += ", DISPLAY=" + Environment("DISPLAY");
+      if (driver == "wayland" && !Environment("WAYLAND_DISPLAY").empty())
+        where += ", WAYLAND_DISPLAY=" + Environment("WAYLAND_DISPLAY");
+      std::fprintf(stderr, "%s: cannot open a window (%s): %s\n", program.command, where.c_str(),
+                   error.c_str());
+      return 1;
+    }
+    {
+      const SignalWaker waker(*backend);
+      RunSetup setup;
+      setup.backend = backend.get();
+      setup.sticks = program.sticks;
+      setup.programName = program.name;
+      setup.directoryFd = program.directoryFd;
+      setup.directoryName = program.directoryName;
+      outcome = RunProgram(setup, program.program);
+    }
+    closed = backend->Closed();
+    backend.reset();
+    sig = closed ? 0 : outcome.signal != 0 ? outcome.signal : TerminatingSignal();
+  } catch (...) {
+    // Caught only so that the scopes above are unwound (window closed, handlers removed)
+    // even where nothing further up catches.
+    throw;
   }
   if (closed) return 128 + SIGHUP;
-  if (!outcome.fatalMessage.empty()) std::fprintf(stderr, "%s\n", outcome.fatalMessage.c_str());
-  return outcome.status;
+  return FinishRun(program.command, outcome, sig);
 }
 
 }  // namespace console
