@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include <unistd.h>
 
 #include "console/sdl/sdl_sticks.hpp"
 #include "console/terminal/terminal_run.hpp"
@@ -25,12 +24,6 @@ constexpr OptionSpec kDisplayOptions[] = {
 bool HasValue(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
-}
-
-bool TerminalUsable() {
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
-  const char* term = std::getenv("TERM");
-  return term == nullptr || std::string_view(term) != "dumb";
 }
 
 }  // namespace
@@ -71,8 +64,8 @@ DisplayChoice ChooseDisplay(const CommandLine& line, bool terminalUsable, bool d
 }
 
 int Launch(const CommandLine& line, const CommandInfo& info, const LaunchedProgram& program) {
-  const DisplayChoice choice =
-      ChooseDisplay(line, TerminalUsable(), HasValue("DISPLAY") || HasValue("WAYLAND_DISPLAY"));
+  const DisplayChoice choice = ChooseDisplay(line, TerminalRefusal() == nullptr,
+                                             HasValue("DISPLAY") || HasValue("WAYLAND_DISPLAY"));
   if (!choice.error.empty()) return RefuseCommandLine(info, choice.error);
   if (!choice.window) {
     return RunOnTerminal({program.name, info.command, program.program, program.sticks,

@@ -129,11 +129,15 @@ void PrintNotices(const TerminalProgram& program, const Notices& notices) {
 
 }  // namespace
 
-int RunOnTerminal(const TerminalProgram& program) {
-  if (!::isatty(kIn) || !::isatty(kOut))
-    return Refuse(program, "standard input and output must be a terminal");
+const char* TerminalRefusal() {
+  if (!::isatty(kIn) || !::isatty(kOut)) return "standard input and output must be a terminal";
   if (const char* term = std::getenv("TERM"); term != nullptr && std::string_view(term) == "dumb")
-    return Refuse(program, "this terminal (TERM=dumb) cannot show the full screen");
+    return "this terminal (TERM=dumb) cannot show the full screen";
+  return nullptr;
+}
+
+int RunOnTerminal(const TerminalProgram& program) {
+  if (const char* why = TerminalRefusal()) return Refuse(program, why);
 
   RunOutcome outcome;
   Notices notices;

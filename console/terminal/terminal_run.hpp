@@ -26,6 +26,9 @@ struct TerminalProgram {
 // non-zero status, and the program does not run.
 int RunOnTerminal(const TerminalProgram& program);
 
+// Why the full screen cannot run on this process's terminal, or none when it can.
+const char* TerminalRefusal();
+
 // The end of a run, once the handlers are removed and the screen is left: dies of `signal`
 // when one ended it; else the named file failure (or the fatal message) on stderr, and the
 // program's status. Both front ends end this way.
