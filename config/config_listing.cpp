@@ -30,7 +30,7 @@ std::string Right(int n, size_t width) {
 
 // What the key is, where the label alone does not say it.
 const char* KeyNote(uint8_t scanCode) {
-  if (scanCode == kNullScanCode) return "  null key: no keystroke";
+  if (scanCode == kNullScanCode) return "  null key";
   if (scanCode == kScrollLockScanCode) return "  Scroll Lock";
   return "";
 }

@@ -14,12 +14,13 @@
 #include "console/command_line.hpp"
 #include "console/file_head.hpp"
 #include "console/launch.hpp"
+#include "console/quote.hpp"
 
 namespace {
 
 constexpr console::OptionSpec kOptions[] = {
-    {"directory", 'C', "DIR", "write VARN_FAL.CFG into DIR instead of the current directory"},
-    {"edit", 0, nullptr, "start from the keys of FILE (default: VARN_FAL.CFG in DIR or .)"},
+    {"directory", 'C', "DIR", "write VARN_FAL.CFG into DIR, not the current directory"},
+    {"edit", 0, nullptr, "start from FILE's keys (default: VARN_FAL.CFG in DIR)"},
     {"show", 0, nullptr, "print the keys of FILE (default as for --edit) and exit"},
     {"raw", 0, nullptr, "with --show, add the file's 15 bytes in hexadecimal"},
 };
@@ -29,11 +30,12 @@ const std::vector<console::OptionSpec> kAllOptions = console::WithDisplayOptions
 const console::CommandInfo kInfo{
     "varncfg",
     "Assign keys to a joystick's coolie hat and buttons #3 and #4.",
-    "Walks through full-screen panels in an 80x25 terminal or a window of its own, shows\n"
-    "the built-in key assignments, lets you assign a key to each hat event and button, asks\n"
-    "for the hat tolerance (3..15) and writes VARN_FAL.CFG into the current directory (or\n"
-    "DIR). An existing VARN_FAL.CFG is replaced only when the new one is complete.\n"
-    "--edit starts from an existing file's keys; --show prints them without the screen.\n",
+    "Walks through full-screen panels in an 80x25 terminal or a window of its own,\n"
+    "shows the built-in key assignments, lets you assign a key to each hat event and\n"
+    "button, asks for the hat tolerance (3..15) and writes VARN_FAL.CFG into the\n"
+    "current directory (or DIR). An existing VARN_FAL.CFG is replaced only when the\n"
+    "new one is complete. --edit starts from an existing file's keys; --show prints\n"
+    "them without the screen.\n",
     kAllOptions,
     "[OPTION]... [FILE]",
     1};
@@ -59,13 +61,14 @@ std::optional<varncfg::DecodedRecord> ReadConfig(const console::CommandLine& lin
   const console::FileHead head =
       console::ReadFileHead(named ? AT_FDCWD : target.directoryFd, path, varncfg::kRecordSize + 1);
   if (!head.error.empty()) {
-    std::fprintf(stderr, "varncfg: cannot read %s: %s\n", shown.c_str(), head.error.c_str());
+    std::fprintf(stderr, "varncfg: cannot read %s: %s\n", console::QuoteName(shown).c_str(),
+                 head.error.c_str());
     return std::nullopt;
   }
   varncfg::DecodedRecord decoded = varncfg::DecodeConfigRecord(head.bytes);
   if (decoded.error) {
-    std::fprintf(stderr, "varncfg: %s: not a configuration file: %s\n", shown.c_str(),
-                 decoded.error.Describe().c_str());
+    std::fprintf(stderr, "varncfg: %s is not a configuration file: %s\n",
+                 console::QuoteName(shown).c_str(), decoded.error.Describe().c_str());
     return std::nullopt;
   }
   bytes = head.bytes;
@@ -84,14 +87,15 @@ int main(int argc, char** argv) {
     return console::RefuseCommandLine(kInfo, "--show and --edit exclude each other");
   if (line.Has("raw") && !show) return console::RefuseCommandLine(kInfo, "--raw goes with --show");
   if (!line.operands.empty() && !show && !edit)
-    return console::RefuseCommandLine(kInfo, "unexpected argument '" + line.operands[0] + "'");
+    return console::RefuseCommandLine(
+        kInfo, "unexpected argument " + console::QuoteName(line.operands[0]));
 
   Target target;
   if (const std::optional<std::string> directory = line.Value("directory")) {
     // O_PATH: a directory we may write but not list still takes the file.
     target.directoryFd = ::open(directory->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (target.directoryFd < 0) {
-      std::perror(("varncfg: cannot use directory '" + *directory + "'").c_str());
+      std::perror(("varncfg: cannot use directory " + console::QuoteName(*directory)).c_str());
       return 2;
     }
     target.directoryName = *directory;
@@ -103,9 +107,9 @@ int main(int argc, char** argv) {
     const std::optional<varncfg::DecodedRecord> decoded = ReadConfig(line, target, bytes);
     if (!decoded) return 1;
     if (show) {
-      std::fputs(varncfg::ListConfigRecord(decoded->slots).c_str(), stdout);
-      if (line.Has("raw")) std::printf("bytes: %s\n", varncfg::HexLine(bytes).c_str());
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      std::string text = varncfg::ListConfigRecord(decoded->slots);
+      if (line.Has("raw")) text += "bytes: " + varncfg::HexLine(bytes) + "\n";
+      return console::PrintAndCloseStdout(kInfo.command, text);
     }
     program.program = [start = decoded->slots] { varncfg::RunVarncfgFrom(start); };
   }

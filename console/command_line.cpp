@@ -1,7 +1,11 @@
 #include "console/command_line.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "console/quote.hpp"
 
 namespace console {
 namespace {
@@ -31,8 +35,8 @@ const OptionSpec* FindLong(const std::vector<const OptionSpec*>& all, std::strin
     }
   }
   if (matches == 1) return found;
-  error = std::string(matches == 0 ? "unknown option '--" : "ambiguous option '--") +
-          std::string(name) + "'";
+  error = std::string(matches == 0 ? "unknown option " : "ambiguous option ") +
+          QuoteName("--" + std::string(name));
   return nullptr;
 }
 
@@ -79,7 +83,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args,
       std::string value;
       if (option->argument == nullptr) {
         if (equals != std::string_view::npos) {
-          parsed.error = std::string("option '--") + option->name + "' takes no value";
+          parsed.error =
+              "option " + QuoteName(std::string("--") + option->name) + " takes no value";
           break;
         }
       } else if (equals != std::string_view::npos) {
@@ -87,7 +92,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args,
       } else if (i + 1 < args.size()) {
         value = std::string(args[++i]);
       } else {
-        parsed.error = std::string("option '--") + option->name + "' needs " + option->argument;
+        parsed.error =
+            "option " + QuoteName(std::string("--") + option->name) + " needs " + option->argument;
         break;
       }
       parsed.line.options.push_back({option->name, std::move(value)});
@@ -97,7 +103,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args,
     for (size_t k = 1; k < arg.size(); ++k) {
       const OptionSpec* option = FindShort(all, arg[k]);
       if (option == nullptr) {
-        parsed.error = std::string("unknown option '-") + arg[k] + "'";
+        parsed.error = "unknown option " + QuoteName(std::string("-") + arg[k]);
         break;
       }
       std::string value;
@@ -107,7 +113,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args,
         } else if (i + 1 < args.size()) {
           value = std::string(args[++i]);
         } else {
-          parsed.error = std::string("option '-") + arg[k] + "' needs " + option->argument;
+          parsed.error =
+              "option " + QuoteName(std::string("-") + arg[k]) + " needs " + option->argument;
           break;
         }
         parsed.line.options.push_back({option->name, std::move(value)});
@@ -118,8 +125,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args,
   }
   if (parsed.error.empty() && !parsed.line.Has("help") && !parsed.line.Has("version") &&
       parsed.line.operands.size() > static_cast<size_t>(info.maxOperands)) {
-    parsed.error =
-        "unexpected argument '" + parsed.line.operands[static_cast<size_t>(info.maxOperands)] + "'";
+    parsed.error = "unexpected argument " +
+                   QuoteName(parsed.line.operands[static_cast<size_t>(info.maxOperands)]);
   }
   return parsed;
 }
@@ -151,6 +158,17 @@ int RefuseCommandLine(const CommandInfo& info, std::string_view message) {
   return 2;
 }
 
+int PrintAndCloseStdout(const char* command, std::string_view text) {
+  int error = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    error = errno != 0 ? errno : EIO;
+  // The close can fail too (a full disk seen late, a network file system).
+  if (std::fclose(stdout) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (error == 0) return 0;
+  std::fprintf(stderr, "%s: write error: %s\n", command, std::strerror(error));
+  return 1;
+}
+
 HandledCommandLine HandleCommandLine(int argc, char** argv, const CommandInfo& info) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -159,11 +177,10 @@ HandledCommandLine HandleCommandLine(int argc, char** argv, const CommandInfo& i
   if (!parsed.error.empty()) {
     handled.exitStatus = RefuseCommandLine(info, parsed.error);
   } else if (parsed.line.Has("help")) {
-    std::fputs(HelpText(info).c_str(), stdout);
-    handled.exitStatus = 0;
+    handled.exitStatus = PrintAndCloseStdout(info.command, HelpText(info));
   } else if (parsed.line.Has("version")) {
-    std::printf("%s %s\n", info.command, VARN_VERSION);
-    handled.exitStatus = 0;
+    handled.exitStatus =
+        PrintAndCloseStdout(info.command, std::string(info.command) + " " VARN_VERSION "\n");
   }
   handled.line = std::move(parsed.line);
   return handled;

@@ -56,8 +56,14 @@ std::string HelpText(const CommandInfo& info);
 // refused command line.
 int RefuseCommandLine(const CommandInfo& info, std::string_view message);
 
-// Parses argv: --help and --version print and give 0, a malformed line is refused (one line on
-// stderr, 2). Returns the exit status when the program must not run, else the parsed line.
+// Prints TEXT on standard output and closes it, for an option that prints and exits. Returns 0
+// when all of it was written; else "<command>: write error: <reason>" on stderr and 1. A
+// closed pipe ends the program by SIGPIPE, quietly, where SIGPIPE has its default action (the
+// shell's own); where it is ignored the EPIPE is a write error like any other.
+int PrintAndCloseStdout(const char* command, std::string_view text);
+
+// Parses argv: --help and --version print (PrintAndCloseStdout), a malformed line is refused (one
+// line on stderr, 2). Returns the exit status when the program must not run, else the parsed line.
 struct HandledCommandLine {
   std::optional<int> exitStatus;
   CommandLine line;

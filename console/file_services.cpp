@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console_state.hpp"
+#include "console/quote.hpp"
 
 namespace console {
 namespace {
@@ -17,7 +18,7 @@ void CheckFile(FileError error) {
   if (!path.empty() && path.back() != '/') path += '/';
   path += s.fileName;
   const int reason = s.file.SystemError();
-  s.fileFailure = "cannot write " + path + ": " +
+  s.fileFailure = "cannot write " + QuoteName(path) + ": " +
                   (reason != 0 ? std::strerror(reason) : FileErrorMessage(error));
   FatalError(FileErrorMessage(error));
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-
+#include "console/quote.hpp"
 #include "console/sdl/sdl_sticks.hpp"
 #include "console/terminal/terminal_run.hpp"
 #include "console/window/window_run.hpp"
@@ -15,7 +15,7 @@ namespace console {
 namespace {
 
 constexpr OptionSpec kDisplayOptions[] = {
-    {"window", 0, nullptr, "show in a window of its own (the default without a terminal)"},
+    {"window", 0, nullptr, "show in a window of its own (default without a terminal)"},
     {"terminal", 0, nullptr, "show in the terminal, also where a window could open"},
     {"scale", 0, "N", "make the window N times 720x400 (1 to 16)"},
     {"fullscreen", 0, nullptr, "fill the screen with the window"},
@@ -46,7 +46,7 @@ DisplayChoice ChooseDisplay(const CommandLine& line, bool terminalUsable, bool d
     const char* end = value->data() + value->size();
     const auto [at, ec] = std::from_chars(value->data(), end, scale);
     if (ec != std::errc() || at != end || scale < 1 || scale > kMaxWindowScale) {
-      choice.error = "'--scale' takes a whole number from 1 to 16, not '" + *value + "'";
+      choice.error = "'--scale' takes a whole number from 1 to 16, not " + QuoteName(*value);
       return choice;
     }
     choice.scale = scale;

@@ -103,4 +103,10 @@ std::string QuoteName(std::string_view name) {
   return out;
 }
 
+std::string PrintableText(std::string_view text) {
+  std::string quoted = QuoteName(text);
+  if (quoted.size() == text.size() + 2) return std::string(text);
+  return quoted;
+}
+
 }  // namespace console

@@ -17,4 +17,8 @@ namespace console {
 // a plain name: in a sentence the quotes show where the name ends.
 std::string QuoteName(std::string_view name);
 
+// Text that is not ours (a library's error message, which may hold a name): as it is where
+// QuoteName would only put quotes around it, else quoted as a name.
+std::string PrintableText(std::string_view text);
+
 }  // namespace console

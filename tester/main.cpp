@@ -3,6 +3,7 @@
 
 #include "console/command_line.hpp"
 #include "console/launch.hpp"
+#include "console/quote.hpp"
 #include "console/sdl/sdl_sticks.hpp"
 #include "tester/joygauge.hpp"
 #include "tester/stick_list.hpp"
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr console::OptionSpec kOptions[] = {
-    {"list", 0, nullptr, "list the joysticks found, which is A and which is B, and exit"},
+    {"list", 0, nullptr, "list the joysticks found, which is A and which B, and exit"},
 };
 
 }  // namespace
@@ -19,10 +20,10 @@ int main(int argc, char** argv) {
   const std::vector<console::OptionSpec> options = console::WithDisplayOptions(kOptions);
   const console::CommandInfo info{
       "joygauge", "Show four joystick axes live until F1 is pressed.",
-      "Shows X and Y of joystick A and joystick B as letters moving along two rulers, in an\n"
-      "80x25 terminal or a window of its own. One stick alone feeds all four axes (its axes\n"
-      "2 and 3 are joystick B's); with two, the first is joystick A and the second joystick\n"
-      "B. --list tells which is which.\n",
+      "Shows X and Y of joystick A and joystick B as letters moving along two rulers,\n"
+      "in an 80x25 terminal or a window of its own. One stick alone feeds all four\n"
+      "axes (its axes 2 and 3 are joystick B's); with two, the first is joystick A and\n"
+      "the second joystick B. --list tells which is which.\n",
       options};
   const console::HandledCommandLine command = console::HandleCommandLine(argc, argv, info);
   if (command.exitStatus) return *command.exitStatus;
@@ -30,11 +31,11 @@ int main(int argc, char** argv) {
   console::SdlSticks sticks;
   if (command.line.Has("list")) {
     if (!sticks.Ready()) {
-      std::fprintf(stderr, "joygauge: cannot read joysticks: %s\n", sticks.Error().c_str());
+      std::fprintf(stderr, "joygauge: cannot read joysticks: %s\n",
+                   console::PrintableText(sticks.Error()).c_str());
       return 1;
     }
-    std::fputs(joygauge::FormatStickList(sticks.List()).c_str(), stdout);
-    return 0;
+    return console::PrintAndCloseStdout(info.command, joygauge::FormatStickList(sticks.List()));
   }
   return console::Launch(command.line, info, {"JOYGAUGE", joygauge::RunJoygauge, &sticks});
 }

@@ -114,8 +114,10 @@ class FullDisk final : public console::PosixSystem {
 };
 
 TEST(ConfigFile, AFailedWriteEndsOnTheClosingScreenAndLeavesTheOldFile) {
-  char dir[] = "/tmp/varn-cfg-XXXXXX";
+  // The message quotes the directory's name, which holds a terminal's title sequence.
+  char dir[] = "/tmp/varn-cfg\x1b]0;T\a\n-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string suffix(dir + sizeof "/tmp/varn-cfg\x1b]0;T\a\n-" - 1);
   const std::string path = std::string(dir) + "/VARN_FAL.CFG";
   const std::string old = "the configuration of an earlier run";
   std::ofstream(path, std::ios::binary) << old;
@@ -130,8 +132,8 @@ TEST(ConfigFile, AFailedWriteEndsOnTheClosingScreenAndLeavesTheOldFile) {
   ASSERT_FALSE(run.ranOut) << run.ranOutWhere;
   EXPECT_EQ(run.outcome.status, 1);
   EXPECT_EQ(run.outcome.fatalMessage.rfind("Disk full in module VARNCFG  at address ", 0), 0u);
-  EXPECT_EQ(run.outcome.fileFailure,
-            "cannot write " + std::string(dir) + "/VARN_FAL.CFG: No space left on device");
+  EXPECT_EQ(run.outcome.fileFailure, "cannot write '/tmp/varn-cfg'$'\\033'']0;T'$'\\a\\n''-" +
+                                         suffix + "/VARN_FAL.CFG': No space left on device");
   const std::string shown = console::testing::ScreenText(run.outcome.screen);
   EXPECT_NE(shown.find("Disk full in module VARNCFG"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Hit any key to return to system"), std::string::npos) << shown;

@@ -112,9 +112,9 @@ TEST(ConfigRecord, TheListingNamesEverySlotItsKeyAndTheTolerance) {
       ListConfigRecord(slots),
       "slot  event                                   key    scan code\n"
       "   1  1st UP position                         [ 3 ]          4\n"
-      "   2  1st UP position's return to the CENTER  [ φ ]          0  null key: no keystroke\n"
+      "   2  1st UP position's return to the CENTER  [ φ ]          0  null key\n"
       "   3  2nd UP position                         [ 8 ]          9\n"
-      "   4  2nd UP position's return to the CENTER  [ φ ]          0  null key: no keystroke\n"
+      "   4  2nd UP position's return to the CENTER  [ φ ]          0  null key\n"
       "   5  DOWN position                           [ 5 ]          6\n"
       "   6  DOWN position's return to the CENTER    [ 3 ]          4\n"
       "   7  RIGHT position                          [f10]         68\n"

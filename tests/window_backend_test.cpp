@@ -414,7 +414,7 @@ TEST(RunOnWindow, AFailedWriteNamesTheFileOnStderr) {
   typist.join();
   ::close(sys);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(err.rfind("test: cannot write /sys/VARN_FAL.CFG: ", 0), 0u) << err;
+  EXPECT_EQ(err.rfind("test: cannot write '/sys/VARN_FAL.CFG': ", 0), 0u) << err;
 }
 
 }  // namespace

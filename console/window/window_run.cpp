@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "console/quote.hpp"
 #include "console/terminal/signals.hpp"
 #include "console/terminal/terminal_run.hpp"
 
@@ -99,13 +100,13 @@ int RunOnWindow(const WindowProgram& program) {
     std::unique_ptr<WindowBackend> backend = WindowBackend::Open(options, error);
     if (!backend) {
       // SDL's own words name neither the display nor the driver ("x11 not available").
-      std::string where = driver;
+      std::string where = "driver " + QuoteName(driver);
       if (driver == "x11" && !Environment("DISPLAY").empty())
-        where += ", DISPLAY=" + Environment("DISPLAY");
+        where += ", DISPLAY " + QuoteName(Environment("DISPLAY"));
       if (driver == "wayland" && !Environment("WAYLAND_DISPLAY").empty())
-        where += ", WAYLAND_DISPLAY=" + Environment("WAYLAND_DISPLAY");
+        where += ", WAYLAND_DISPLAY " + QuoteName(Environment("WAYLAND_DISPLAY"));
       std::fprintf(stderr, "%s: cannot open a window (%s): %s\n", program.command, where.c_str(),
-                   error.c_str());
+                   PrintableText(error).c_str());
       return 1;
     }
     {

@@ -2,6 +2,8 @@
 // one-line refusal of the rest.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,17 +22,45 @@ struct Ran {
   std::string err;
 };
 
-// Runs the program in `directory` (empty: here), with standard input from /dev/null.
+// Where the program's standard output goes.
+enum class Output { kPipe, kFullDisk, kClosedPipe };
+
+struct RunOptions {
+  std::vector<std::string> environment;  // "NAME=value" set, "NAME" removed
+  Output output = Output::kPipe;
+};
+
+// Runs the program in `directory` (empty: here), with standard input from /dev/null. A program
+// still running after 20 s ends by SIGALRM, so a hang fails the test instead of the run.
 Ran RunCommand(const char* program, std::vector<const char*> args,
-               const std::string& directory = {}) {
+               const std::string& directory = {}, const RunOptions& run = {}) {
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
     if (!::freopen("/dev/null", "r", stdin)) ::_exit(126);
+    for (const std::string& entry : run.environment) {
+      const size_t equals = entry.find('=');
+      if (equals == std::string::npos)
+        ::unsetenv(entry.c_str());
+      else
+        ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+    }
+    if (run.output == Output::kFullDisk) {
+      const int full = ::open("/dev/full", O_WRONLY);
+      if (full < 0) ::_exit(126);
+      ::dup2(full, out[1]);
+    } else if (run.output == Output::kClosedPipe) {
+      ::signal(SIGPIPE, SIG_DFL);
+      int closed[2];
+      if (::pipe(closed) != 0) ::_exit(126);
+      ::close(closed[0]);
+      ::dup2(closed[1], out[1]);
+    }
     ::dup2(out[1], STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
+    ::alarm(20);
     ::close(out[0]);
     ::close(err[0]);
     args.insert(args.begin(), program);
@@ -116,6 +146,8 @@ TEST(CommandLine, VarncfgRefusesBadOptionsDirectoriesAndFiles) {
   here.Put("short", "abc");
   here.Put("good/VARN_FAL.CFG", kDefaultFile);
   here.Put("empty/.keep", "");
+  here.Put("crx", kDefaultFile.substr(0, 14) + "x");
+  ASSERT_EQ(::mkfifo((here.path() / "fifo").c_str(), 0600), 0);
   struct Row {
     std::vector<const char*> args;
     int status;
@@ -129,13 +161,28 @@ TEST(CommandLine, VarncfgRefusesBadOptionsDirectoriesAndFiles) {
       {{"-C", "missing"}, 2, "cannot use directory 'missing': No such file or directory"},
       {{"--directory=short"}, 2, "cannot use directory 'short': Not a directory"},
       {{"--directory="}, 2, "cannot use directory '': No such file or directory"},
-      {{"--show", "missing"}, 1, "cannot read missing: No such file or directory"},
-      {{"--show", "."}, 1, "cannot read .: Is a directory"},
-      {{"--show", "/dev/null"}, 1, "cannot read /dev/null: not a regular file"},
-      {{"--show", "short"}, 1, "short: not a configuration file: 3 bytes long, not 15"},
-      {{"--edit", "short"}, 1, "short: not a configuration file: 3 bytes long, not 15"},
-      {{"--show"}, 1, "VARN_FAL.CFG: not a configuration file: longer than 15 bytes"},
-      {{"--edit", "-C", "empty"}, 1, "cannot read empty/VARN_FAL.CFG: No such file or directory"},
+      {{"--show", "missing"}, 1, "cannot read 'missing': No such file or directory"},
+      {{"--show", "."}, 1, "cannot read '.': Is a directory"},
+      {{"--show", "/dev/null"}, 1, "cannot read '/dev/null': not a regular file"},
+      {{"--show", "short"}, 1, "'short' is not a configuration file: 3 bytes long, not 15"},
+      {{"--edit", "short"}, 1, "'short' is not a configuration file: 3 bytes long, not 15"},
+      {{"--show"}, 1, "'VARN_FAL.CFG' is not a configuration file: longer than 15 bytes"},
+      {{"--edit", "-C", "empty"}, 1, "cannot read 'empty/VARN_FAL.CFG': No such file or directory"},
+      {{"--show", "crx"}, 1, "'crx' is not a configuration file: no CR LF at the end"},
+      {{"--edit", "crx"}, 1, "'crx' is not a configuration file: no CR LF at the end"},
+      // Opened without waiting for a writer.
+      {{"--show", "fifo"}, 1, "cannot read 'fifo': not a regular file"},
+      // The last of an option given twice counts.
+      {{"-C", "missing", "-C", "good", "--edit"},
+       2,
+       "standard input and output must be a terminal"},
+      {{"--scale=3", "--scale", "17"},
+       2,
+       "'--scale' takes a whole number from 1 to 16, not '17' (see 'varncfg --help')"},
+      // A FILE named beside -C is read from here, not from DIR.
+      {{"--edit", "-C", "empty", "good/VARN_FAL.CFG"},
+       2,
+       "standard input and output must be a terminal"},
       {{}, 2, "standard input and output must be a terminal"},
       {{"--edit", "-C", "good"}, 2, "standard input and output must be a terminal"},
   };
@@ -166,6 +213,124 @@ TEST(CommandLine, VarncfgShowPrintsAFileAndExitsZero) {
   const Ran raw = RunCommand(VARNCFG_PATH, {"--show", "--raw", "tsr/VARN_FAL.CFG"}, here.path());
   EXPECT_EQ(raw.status, 0);
   EXPECT_EQ(raw.out, shown.out + "bytes: 84 80 89 80 86 84 87 84 85 84 B1 C6 03 0D 0A\n");
+}
+
+// No byte of a name a terminal acts on reaches stderr, and the message stays one line.
+bool OneSafeLine(const std::string& text) {
+  if (text.empty() || text.back() != '\n') return false;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0)) return false;
+    if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) return false;  // C1
+  }
+  return true;
+}
+
+// Every message that shows a name given on the command line or in the environment, with a
+// name that would set the terminal's title, send a CSI and split the line.
+TEST(CommandLine, NamesInMessagesAreQuoted) {
+  const std::string hostile = "x\x1b]0;T\a\x9b\n";
+  const std::string quoted = "'x'$'\\033'']0;T'$'\\a\\233\\n'";
+  Scratch here;
+  here.Put(hostile + "/VARN_FAL.CFG", "abc");
+  const std::string unknown = "--" + hostile;
+  const std::string shortOption = "-\x1b";
+  const std::string missing = "m\x1b";
+  const std::string display = "DISPLAY=" + hostile;
+  const std::string driver = "SDL_VIDEODRIVER=" + hostile;
+  struct Row {
+    const char* program;
+    std::vector<const char*> args;
+    std::vector<std::string> environment;
+    int status;
+    std::string err;  // the line's start, after "<program>: "
+  } rows[] = {
+      {VARNCFG_PATH, {unknown.c_str()}, {}, 2, "unknown option '--" + quoted.substr(1)},
+      {JOYGAUGE_PATH, {shortOption.c_str()}, {}, 2, "unknown option '-'$'\\033' (see"},
+      {VARNCFG_PATH, {hostile.c_str()}, {}, 2, "unexpected argument " + quoted + " (see"},
+      {JOYGAUGE_PATH, {hostile.c_str()}, {}, 2, "unexpected argument " + quoted + " (see"},
+      {VARNCFG_PATH,
+       {"--scale", hostile.c_str()},
+       {},
+       2,
+       "'--scale' takes a whole number from 1 to 16, not " + quoted + " (see"},
+      {VARNCFG_PATH,
+       {"-C", missing.c_str()},
+       {},
+       2,
+       "cannot use directory 'm'$'\\033': No such file or directory\n"},
+      {VARNCFG_PATH,
+       {"--show", missing.c_str()},
+       {},
+       1,
+       "cannot read 'm'$'\\033': No such file or directory\n"},
+      {VARNCFG_PATH,
+       {"--show", "-C", hostile.c_str()},
+       {},
+       1,
+       quoted + "'/VARN_FAL.CFG' is not a configuration file: 3 bytes long, not 15\n"},
+      {VARNCFG_PATH,
+       {"--window"},
+       {display, "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+       1,
+       "cannot open a window (driver 'x11', DISPLAY " + quoted + "): "},
+      // SDL's own words name the driver too.
+      {JOYGAUGE_PATH, {"--window"}, {driver}, 1, "cannot open a window (driver " + quoted + "): "},
+  };
+  for (const Row& row : rows) {
+    const std::string name = fs::path(row.program).filename();
+    SCOPED_TRACE(name + " " + row.err);
+    const Ran ran = RunCommand(row.program, row.args, here.path(), {row.environment});
+    EXPECT_EQ(ran.status, row.status);
+    EXPECT_EQ(ran.err.rfind(name + ": " + row.err, 0), 0u) << ran.err;
+    EXPECT_TRUE(OneSafeLine(ran.err)) << ran.err;
+  }
+}
+
+// Each option that prints: into a full disk it fails with one line; into a closed pipe it
+// ends by SIGPIPE without a word.
+TEST(CommandLine, OutputThatCannotBeWrittenIsAnError) {
+  Scratch here;
+  here.Put("VARN_FAL.CFG", kDefaultFile);
+  const std::pair<const char*, std::vector<const char*>> runs[] = {
+      {VARNCFG_PATH, {"--help"}},  {VARNCFG_PATH, {"--version"}},
+      {VARNCFG_PATH, {"--show"}},  {VARNCFG_PATH, {"--show", "--raw"}},
+      {JOYGAUGE_PATH, {"--help"}}, {JOYGAUGE_PATH, {"--version"}},
+      {JOYGAUGE_PATH, {"--list"}},
+  };
+  for (const auto& [program, args] : runs) {
+    const std::string name = fs::path(program).filename();
+    SCOPED_TRACE(name + " " + args.back());
+    const Ran full = RunCommand(program, args, here.path(), {{}, Output::kFullDisk});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, name + ": write error: No space left on device\n");
+    const Ran closed = RunCommand(program, args, here.path(), {{}, Output::kClosedPipe});
+    EXPECT_EQ(closed.status, 128 + SIGPIPE);
+    EXPECT_EQ(closed.err, "");
+  }
+}
+
+// What prints on stdout fits an 80-column terminal: both programs' help and a listing with
+// the widest notes (the null key, Scroll Lock) and the bytes.
+TEST(CommandLine, HelpAndListingLinesFitIn80Columns) {
+  Scratch here;
+  here.Put("VARN_FAL.CFG", kDefaultFile);
+  const std::pair<const char*, std::vector<const char*>> runs[] = {
+      {VARNCFG_PATH, {"--help"}}, {JOYGAUGE_PATH, {"--help"}}, {VARNCFG_PATH, {"--show", "--raw"}}};
+  for (const auto& [program, args] : runs) {
+    const Ran ran = RunCommand(program, args, here.path());
+    ASSERT_EQ(ran.status, 0);
+    size_t columns = 0;  // every character here takes one column: count all but continuations
+    for (size_t i = 0; i < ran.out.size(); ++i) {
+      if (ran.out[i] == '\n') {
+        const size_t start = ran.out.rfind('\n', i - 1) + 1;
+        EXPECT_LE(columns, 80u) << ran.out.substr(start, i - start);
+        columns = 0;
+      } else if ((static_cast<unsigned char>(ran.out[i]) & 0xC0) != 0x80) {
+        ++columns;
+      }
+    }
+  }
 }
 
 TEST(CommandLine, JoygaugeListsTheSticksItFinds) {

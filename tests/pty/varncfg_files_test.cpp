@@ -84,7 +84,7 @@ TEST(VarncfgFiles, ADirectoryThatTakesNoFileIsNamedWithTheReason) {
   options.arguments = {"-C", "/sys"};
   PtySession session(VARNCFG_PATH, options);
   ExpectWriteFailure(session, "Permission denied",
-                     "varncfg: cannot write /sys/VARN_FAL.CFG: Permission denied");
+                     "varncfg: cannot write '/sys/VARN_FAL.CFG': Permission denied");
 }
 
 // Whether `user` may run the program at all (the build tree may sit where only root reaches).
@@ -115,7 +115,7 @@ TEST(VarncfgFiles, AReadOnlyFileIsNotReplaced) {
   {
     PtySession session(VARNCFG_PATH, options);
     ExpectWriteFailure(session, "Path/File access error",
-                       "varncfg: cannot write VARN_FAL.CFG: Permission denied");
+                       "varncfg: cannot write 'VARN_FAL.CFG': Permission denied");
   }
   EXPECT_EQ(ReadWhole(file), "the old configuration");
   EXPECT_EQ(std::distance(fs::directory_iterator(here.path), {}), 1) << "no temporary file";
