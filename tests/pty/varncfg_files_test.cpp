@@ -121,5 +121,39 @@ TEST(VarncfgFiles, AReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(std::distance(fs::directory_iterator(here.path), {}), 1) << "no temporary file";
 }
 
+// A directory that may be written and searched but not listed takes the file, as -C DIR and
+// as the current directory. Root lists any directory: the check is for an ordinary user.
+TEST(VarncfgFiles, ADirectoryThatCannotBeListedTakesTheFile) {
+  const std::string defaults("\x84\x80\x89\x80\x86\x84\x87\x84\x85\x84\xB1\xC6\x03\x0D\x0A", 15);
+  for (const bool viaOption : {true, false}) {
+    SCOPED_TRACE(viaOption ? "-C tsr" : "the current directory");
+    Scratch here;
+    const fs::path target = viaOption ? here.path / "tsr" : here.path;
+    if (viaOption) fs::create_directory(target);
+    PtyOptions options;
+    options.directory = here.path;
+    if (viaOption) options.arguments = {"-C", "tsr"};
+    if (::geteuid() == 0) {
+      if (!UserCanRun(kNobody)) GTEST_SKIP() << "an unprivileged user cannot reach the build";
+      ASSERT_EQ(::chown(here.path.c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+      options.user = kNobody;
+    }
+    ASSERT_EQ(::chmod(target.c_str(), 0300), 0);
+    {
+      PtySession session(VARNCFG_PATH, options);
+      AnswerEverything(session, "3");
+      ASSERT_TRUE(session.WaitForText("always check your six!")) << session.View().Text();
+      session.Send(" ");
+      const auto status = session.WaitExit();
+      ASSERT_TRUE(status && WIFEXITED(*status));
+      EXPECT_EQ(WEXITSTATUS(*status), 0) << session.Output();
+    }
+    ASSERT_EQ(::chmod(target.c_str(), 0700), 0);
+    EXPECT_EQ(ReadWhole(target / "VARN_FAL.CFG"), defaults);
+    EXPECT_EQ(std::distance(fs::directory_iterator(target), {}), 1) << "no temporary file";
+  }
+}
+
 }  // namespace
 }  // namespace pty_test
