@@ -12,7 +12,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 seconds=${2:-10}
 runs=${3:-20}
-ninja -C "$build" varncfg joygauge window_start_driver joygauge_bench_driver >/dev/null
+ninja -C "$build" varncfg joygauge window_start_driver window_start_minimal joygauge_bench_driver \
+  >/dev/null
 
 exec python3 - "$build" "$seconds" "$runs" <<'PY'
 import atexit, os, glob, signal, statistics, subprocess, sys, tempfile, time
@@ -121,7 +122,8 @@ for motion in ("still", "moving"):
                 [f"{build}/bench/joygauge_bench_driver", motion, *node, "--window"], title="joygauge")
 
 def start(mode):
-    out = subprocess.run([f"{build}/bench/window_start_driver", mode, str(time.time_ns())],
+    program = {"minimal": "window_start_minimal", "varncfg": "window_start_driver"}[mode]
+    out = subprocess.run([f"{build}/bench/{program}", str(time.time_ns())],
                          env=env, capture_output=True, text=True, check=True).stdout
     return int(out.strip())
 

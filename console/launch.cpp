@@ -1,15 +1,17 @@
 #include "console/launch.hpp"
 
-#include <SDL.h>
-
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
 
+#include <dlfcn.h>
+
 #include "console/quote.hpp"
-#include "console/sdl/sdl_sticks.hpp"
 #include "console/terminal/terminal_run.hpp"
-#include "console/window/window_run.hpp"
+#include "console/window_module.hpp"
 
 namespace console {
 namespace {
@@ -27,6 +29,35 @@ bool HasValue(const char* name) {
 }
 
 }  // namespace
+
+// It stays loaded: SDL keeps threads and exit handlers of its own.
+const WindowModule* OpenWindowModule(std::string& error) {
+  // From the program's own directory, so the build tree and any install prefix work; named
+  // in full for the message (the dynamic linker's $ORIGIN would say the same, less clearly).
+  std::string path = "$ORIGIN/" VARN_WINDOW_MODULE;
+  std::error_code failed;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (!failed) path = (program.parent_path() / VARN_WINDOW_MODULE).lexically_normal().string();
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = ::dlerror();
+    error = why != nullptr ? why : path;
+    return nullptr;
+  }
+  const auto* module = static_cast<const WindowModule*>(::dlsym(handle, kWindowModuleSymbol));
+  if (module == nullptr) {
+    const char* why = ::dlerror();
+    error = why != nullptr ? why : path + ": no entry point";
+    return nullptr;
+  }
+  if (std::strcmp(module->version, VARN_VERSION) != 0 ||
+      module->programSize != sizeof(WindowProgram)) {
+    error =
+        path + " is from another build (version " + module->version + ", this is " VARN_VERSION ")";
+    return nullptr;
+  }
+  return module;
+}
 
 std::vector<OptionSpec> WithDisplayOptions(std::span<const OptionSpec> own) {
   std::vector<OptionSpec> all(own.begin(), own.end());
@@ -71,6 +102,12 @@ int Launch(const CommandLine& line, const CommandInfo& info, const LaunchedProgr
     return RunOnTerminal({program.name, info.command, program.program, program.sticks,
                           program.directoryFd, program.directoryName});
   }
+  std::string error;
+  const WindowModule* module = OpenWindowModule(error);
+  if (module == nullptr) {
+    std::fprintf(stderr, "%s: window support is not installed: %s\n", info.command, error.c_str());
+    return 1;  // as for a window that cannot be opened
+  }
   WindowProgram window;
   window.name = program.name;
   window.command = info.command;
@@ -80,11 +117,8 @@ int Launch(const CommandLine& line, const CommandInfo& info, const LaunchedProgr
   window.directoryName = program.directoryName;
   window.options.scale = choice.scale;
   window.options.fullscreen = choice.fullscreen;
-  if (SdlSticks* sticks = program.sticks)
-    window.options.joystickEvents = [sticks](const SDL_Event& event) {
-      sticks->HandleEvent(event);
-    };
-  return RunOnWindow(window);
+  window.options.joystickEvents = program.windowEvents;
+  return module->run(window);
 }
 
 }  // namespace console

@@ -11,9 +11,12 @@
 
 #include "console/command_line.hpp"
 
+union SDL_Event;
+
 namespace console {
 
-class SdlSticks;
+class StickSource;
+struct WindowModule;
 
 // `own` followed by --window, --terminal, --scale=N and --fullscreen.
 std::vector<OptionSpec> WithDisplayOptions(std::span<const OptionSpec> own = {});
@@ -35,12 +38,20 @@ DisplayChoice ChooseDisplay(const CommandLine& line, bool terminalUsable, bool d
 struct LaunchedProgram {
   const char* name = "";  // as fatal errors show it: "VARNCFG"
   std::function<void()> program;
-  SdlSticks* sticks = nullptr;  // none: no joystick
+  StickSource* sticks = nullptr;  // none: no joystick
+  // The joystick events of the window's event loop, for `sticks` (SdlSticks::HandleEvent).
+  std::function<void(const SDL_Event&)> windowEvents{};
   int directoryFd = AT_FDCWD;   // where the program's file goes
   std::string directoryName{};  // the same as a path, for messages; empty: the current one
 };
 
+// The window module, from where the program's build or install put it; none, with `error`
+// set, when it is missing, not a library or from another build. It stays loaded.
+const WindowModule* OpenWindowModule(std::string& error);
+
 // Runs the program where the command line and the environment say; returns the exit status.
+// The window comes from its module: where that is missing or broken, one line says so and
+// the status is that of a window that cannot open (the terminal needs no module).
 int Launch(const CommandLine& line, const CommandInfo& info, const LaunchedProgram& program);
 
 }  // namespace console

@@ -37,5 +37,7 @@ int main(int argc, char** argv) {
     }
     return console::PrintAndCloseStdout(info.command, joygauge::FormatStickList(sticks.List()));
   }
-  return console::Launch(command.line, info, {"JOYGAUGE", joygauge::RunJoygauge, &sticks});
+  console::LaunchedProgram program{"JOYGAUGE", joygauge::RunJoygauge, &sticks};
+  program.windowEvents = [&sticks](const SDL_Event& event) { sticks.HandleEvent(event); };
+  return console::Launch(command.line, info, program);
 }

@@ -1,5 +1,5 @@
 // The command line of the built programs: --help, --version, varncfg's options, and a
-// one-line refusal of the rest.
+// one-line refusal of the rest; what a run loads, and a window module that is not there.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/pty/pty_session.hpp"
 
 namespace {
 
@@ -346,6 +349,73 @@ TEST(CommandLine, JoygaugeListsTheSticksItFinds) {
   }
   const Ran help = RunCommand(JOYGAUGE_PATH, {"--help"});
   EXPECT_NE(help.out.find("--list"), std::string::npos) << help.out;
+}
+
+// Every object a process has mapped, as the kernel lists them.
+std::string Maps(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// SDL2 brings dozens of libraries with it: only the window and joygauge's sticks take them.
+TEST(WindowModule, TerminalRunsAndQuickOptionsLoadNeitherTheWindowNorSdl) {
+  Scratch here;
+  here.Put("VARN_FAL.CFG", kDefaultFile);
+  // The dynamic linker's own account of every object it loads, to the end of the run.
+  for (const char* option : {"--help", "--version", "--show"}) {
+    SCOPED_TRACE(option);
+    const Ran ran =
+        RunCommand("/usr/bin/env", {"LD_DEBUG=files", VARNCFG_PATH, option}, here.path());
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_NE(ran.err.find("file=libc.so"), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find("libSDL2"), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find("window.so"), std::string::npos) << ran.err;
+  }
+  pty_test::PtySession varncfg(VARNCFG_PATH);
+  ASSERT_TRUE(varncfg.WaitForText("Press Any Key To Continue")) << varncfg.View().Text();
+  const std::string maps = Maps(varncfg.Pid());
+  EXPECT_NE(maps.find("/libc.so"), std::string::npos) << maps;
+  EXPECT_EQ(maps.find("libSDL2"), std::string::npos) << maps;
+  EXPECT_EQ(maps.find("window.so"), std::string::npos) << maps;
+
+  pty_test::PtySession joygauge(JOYGAUGE_PATH);
+  ASSERT_TRUE(joygauge.WaitForText("Joystick  Tester")) << joygauge.View().Text();
+  EXPECT_NE(Maps(joygauge.Pid()).find("libSDL2"), std::string::npos);
+}
+
+// The program alone in a tree of its own, its window module missing or not a library: asked
+// for the window it says so in one line with the status of a window that cannot open, and
+// the terminal works as ever.
+TEST(WindowModule, AMissingOrBrokenModuleIsOneLineAndTheTerminalStillRuns) {
+  Scratch tree;
+  const fs::path program = tree.path() / "bin" / "varncfg";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(VARNCFG_PATH, program);
+  const fs::path module = (program.parent_path() /
+                           fs::relative(WINDOW_MODULE_PATH, fs::path(VARNCFG_PATH).parent_path()))
+                              .lexically_normal();
+  const struct {
+    const char* what;
+    std::optional<std::string> bytes;  // none: no file
+    const char* why;
+  } cases[] = {
+      {"missing", std::nullopt, "cannot open shared object file: No such file or directory"},
+      {"not a library", std::string(512, 'x'), "invalid ELF header"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.bytes) tree.Put(fs::relative(module, tree.path()).string(), *c.bytes);
+    for (const char* display : {":0", ""}) {  // refused before any display is looked for
+      const Ran ran = RunCommand("/usr/bin/env", {(std::string("DISPLAY=") + display).c_str(),
+                                                  program.c_str(), "--window"});
+      EXPECT_EQ(ran.status, 1);
+      EXPECT_EQ(ran.out, "");
+      EXPECT_EQ(ran.err, "varncfg: window support is not installed: " + module.string() + ": " +
+                             c.why + "\n");
+    }
+    pty_test::PtySession session(program.string());
+    EXPECT_TRUE(session.WaitForText("Press Any Key To Continue")) << session.View().Text();
+  }
 }
 
 }  // namespace

@@ -189,6 +189,11 @@ TEST_F(XvfbTest, VarncfgOpensItsWindowAndTakesKeysByPositionUnderAGermanLayout) 
   Child program = Child::Start({VARNCFG_PATH}, Environment(), dir.path());
   const std::string window = FocusWindow("varncfg");
   ASSERT_FALSE(window.empty()) << "no varncfg window on " << display_;
+  {
+    std::ifstream maps("/proc/" + std::to_string(program.pid) + "/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), {});
+    EXPECT_NE(mapped.find("/window.so"), std::string::npos) << "the window comes from its module";
+  }
 
   // X keycodes are the key positions (evdev code + 8). Under the de layout 29 types z, 52
   // types y, 20 ß, 21 a dead acute, 35 +, 51 #: the program sees the US positions.
