@@ -1,5 +1,7 @@
 #include "tester/stick_list.hpp"
 
+#include "console/quote.hpp"
+
 namespace joygauge {
 namespace {
 
@@ -23,10 +25,11 @@ std::string FormatStickList(const std::vector<console::ListedStick>& sticks) {
     std::string role = StickRole(stick);
     role.resize(6, ' ');
     out += role + "  " + std::to_string(stick.index) + "  " +
-           (stick.name.empty() ? "(no name)" : stick.name) + "  " +
+           // A device names itself: it may not send the terminal controls.
+           (stick.name.empty() ? "(no name)" : console::PrintableText(stick.name)) + "  " +
            Count(stick.axes, "axis", "axes") + ", " + Count(stick.buttons, "button", "buttons") +
            ", " + Count(stick.hats, "hat", "hats") + "  " + stick.guid + "  " +
-           (stick.path.empty() ? "(no device node)" : stick.path) + "\n";
+           (stick.path.empty() ? "(no device node)" : console::PrintableText(stick.path)) + "\n";
   }
   return out;
 }

@@ -315,8 +315,9 @@ TEST(StickList, OneLineAStickWithEverythingThatTellsItApart) {
                           .path = "/dev/input/event5"};
   const ListedStick pedals{
       .feedsB = true, .index = 1, .axes = 1, .guid = "05000000de1a00000200000000010000"};
+  // A name that would set the clipboard (OSC 52) is quoted.
   const ListedStick spare{.index = 2,
-                          .name = "Pad",
+                          .name = "Pad\x1b]52;c;eA==\a",
                           .axes = 6,
                           .buttons = 1,
                           .hats = 2,
@@ -326,7 +327,7 @@ TEST(StickList, OneLineAStickWithEverythingThatTellsItApart) {
             "03000000de1a00000100000001010000  /dev/input/event5\n"
             "B       1  (no name)  1 axis, 0 buttons, 0 hats  "
             "05000000de1a00000200000000010000  (no device node)\n"
-            "unused  2  Pad  6 axes, 1 button, 2 hats  "
+            "unused  2  'Pad'$'\\033'']52;c;eA=='$'\\a'  6 axes, 1 button, 2 hats  "
             "05000000de1a00000200000000010000  (no device node)\n");
 }
 
