@@ -26,7 +26,7 @@ struct Ran {
 };
 
 // Where the program's standard output goes.
-enum class Output { kPipe, kFullDisk, kClosedPipe };
+enum class Output { kPipe, kFullDisk, kClosedPipe, kClosedPipeIgnored };
 
 struct RunOptions {
   std::vector<std::string> environment;  // "NAME=value" set, "NAME" removed
@@ -54,8 +54,8 @@ Ran RunCommand(const char* program, std::vector<const char*> args,
       const int full = ::open("/dev/full", O_WRONLY);
       if (full < 0) ::_exit(126);
       ::dup2(full, out[1]);
-    } else if (run.output == Output::kClosedPipe) {
-      ::signal(SIGPIPE, SIG_DFL);
+    } else if (run.output == Output::kClosedPipe || run.output == Output::kClosedPipeIgnored) {
+      ::signal(SIGPIPE, run.output == Output::kClosedPipe ? SIG_DFL : SIG_IGN);
       int closed[2];
       if (::pipe(closed) != 0) ::_exit(126);
       ::close(closed[0]);
@@ -291,7 +291,7 @@ TEST(CommandLine, NamesInMessagesAreQuoted) {
 }
 
 // Each option that prints: into a full disk it fails with one line; into a closed pipe it
-// ends by SIGPIPE without a word.
+// ends by SIGPIPE without a word, or where SIGPIPE is ignored, fails as into a full disk.
 TEST(CommandLine, OutputThatCannotBeWrittenIsAnError) {
   Scratch here;
   here.Put("VARN_FAL.CFG", kDefaultFile);
@@ -310,6 +310,9 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsAnError) {
     const Ran closed = RunCommand(program, args, here.path(), {{}, Output::kClosedPipe});
     EXPECT_EQ(closed.status, 128 + SIGPIPE);
     EXPECT_EQ(closed.err, "");
+    const Ran ignored = RunCommand(program, args, here.path(), {{}, Output::kClosedPipeIgnored});
+    EXPECT_EQ(ignored.status, 1);
+    EXPECT_EQ(ignored.err, name + ": write error: Broken pipe\n");
   }
 }
 
