@@ -6,6 +6,9 @@
 #   ./build.sh test      install what is missing, build, run every test (plain and ASan/UBSan)
 #   ./build.sh build     install what is missing and build
 #   ./build.sh package   install what is missing, build, make the .deb
+# `run` and `tester` pass further arguments on to the program: ./build.sh run -C ~/tsr
+# Started as `sh build.sh`, it runs itself again under bash.
+if [ -z "${BASH_VERSION:-}" ]; then exec bash "$0" "$@"; fi
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -37,8 +40,10 @@ install_missing() {  # package...
     fi
     sudo=(sudo)
   fi
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+  # sudo drops the environment: the variable goes through env, or a package's configuration
+  # dialog would wait, unseen, for an answer. apt's progress stays on screen: this takes a while.
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
 # A tree that an earlier `sudo ./build.sh` left to root cannot be built in by the user.
@@ -74,6 +79,19 @@ trap hand_back EXIT
 
 build_release() { build_preset default; }
 
+# The program as the user who ran `sudo ./build.sh`, so that the file it writes is theirs.
+run_program() {  # program argument...
+  if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_UID:-}" ] && [ "$SUDO_UID" -ne 0 ]; then
+    local groups=--clear-groups home
+    if home=$(getent passwd "$SUDO_UID" | cut -d: -f6) && [ -n "$home" ]; then
+      groups=--init-groups
+      export HOME=$home
+    fi
+    exec setpriv --reuid="$SUDO_UID" --regid="${SUDO_GID:-$SUDO_UID}" "$groups" -- "$@"
+  fi
+  exec "$@"
+}
+
 # The build's output only when it fails, so the program starts on a clean terminal.
 build_quietly() {
   local log
@@ -92,14 +110,16 @@ case "${1:-}" in
     echo "Building varncfg..." >&2
     build_quietly
     hand_back
-    exec ./build/config/varncfg
+    shift
+    run_program ./build/config/varncfg "$@"
     ;;
   tester)
     install_missing "${PACKAGES[@]}"
     echo "Building joygauge..." >&2
     build_quietly
     hand_back
-    exec ./build/tester/joygauge
+    shift
+    run_program ./build/tester/joygauge "$@"
     ;;
   build)
     install_missing "${PACKAGES[@]}"
@@ -127,7 +147,7 @@ case "${1:-}" in
     echo "Made $deb; install it with: sudo apt install ./$deb" >&2
     ;;
   *)
-    echo "usage: ./build.sh run | tester | test | build | package" >&2
+    echo "usage: ./build.sh run [ARGUMENT]... | tester [ARGUMENT]... | test | build | package" >&2
     exit 2
     ;;
 esac
