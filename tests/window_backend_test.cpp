@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
@@ -388,13 +389,17 @@ TEST(RunOnWindow, ExitStatuses) {
 // screen, and on stderr the file and the system's reason.
 TEST(RunOnWindow, AFailedWriteNamesTheFileOnStderr) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  const int sys = ::open("/sys", O_PATH | O_DIRECTORY | O_CLOEXEC);  // takes no new file
-  ASSERT_GE(sys, 0);
+  // A directory removed while held takes no new file, whoever asks.
+  std::string pattern = std::filesystem::temp_directory_path() / "window_backend_test.XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const int removed = ::open(pattern.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(removed, 0);
+  ASSERT_EQ(::rmdir(pattern.c_str()), 0);
   WindowProgram program;
   program.name = "TEST";
   program.command = "test";
-  program.directoryFd = sys;
-  program.directoryName = "/sys";
+  program.directoryFd = removed;
+  program.directoryName = pattern;
   program.program = [] {
     CreateFile("VARN_FAL.CFG");
     CloseFile();
@@ -412,9 +417,9 @@ TEST(RunOnWindow, AFailedWriteNamesTheFileOnStderr) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   done = true;
   typist.join();
-  ::close(sys);
+  ::close(removed);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(err.rfind("test: cannot write '/sys/VARN_FAL.CFG': ", 0), 0u) << err;
+  EXPECT_EQ(err, "test: cannot write '" + pattern + "/VARN_FAL.CFG': No such file or directory\n");
 }
 
 }  // namespace

@@ -26,6 +26,15 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+// The one child process of `parent`, or -1.
+pid_t OnlyChild(pid_t parent) {
+  std::istringstream children(ReadFile("/proc/" + std::to_string(parent) + "/task/" +
+                                       std::to_string(parent) + "/children"));
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
+
 struct SignalCase {
   int signal;
   bool crash;  // a crash signal: restored in the handler
@@ -203,8 +212,14 @@ TEST(TerminalRestore, KillOfTheSuspendedJobEndsIt) {
   ASSERT_TRUE(shell.WaitForText("KEYECHO READY"));
   shell.Send("\x1a");
   ASSERT_TRUE(shell.WaitForText("Stopped")) << shell.View().Text();
+  const pid_t job = OnlyChild(shell.Pid());
+  ASSERT_GT(job, 0);
   shell.Send("kill %1\r");
-  shell.Pump(300);
+  // Gone once bash has reaped it; a job that stopped again (taking the terminal back) stays.
+  const std::string proc = "/proc/" + std::to_string(job);
+  ASSERT_TRUE(shell.WaitUntil([&] { return ::access(proc.c_str(), F_OK) != 0; }))
+      << "state " << ProcessState(job) << "\n"
+      << shell.View().Text();
   shell.Send("jobs; echo jobs listed\r");
   ASSERT_TRUE(shell.WaitForText("jobs listed")) << shell.View().Text();
   EXPECT_TRUE(shell.View().Contains("Terminated")) << shell.View().Text();
