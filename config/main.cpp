@@ -1,6 +1,7 @@
 // varncfg's command line: the full-screen run, from the built-in keys or (--edit) from an
 // existing file's, into the current directory or -C DIR; or --show, which prints a file.
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "console/file_head.hpp"
 #include "console/launch.hpp"
 #include "console/quote.hpp"
+#include "console/replace_file.hpp"
 
 namespace {
 
@@ -75,6 +77,22 @@ std::optional<varncfg::DecodedRecord> ReadConfig(const console::CommandLine& lin
   return decoded;
 }
 
+// Before anything is drawn: a run whose file cannot go where it goes would lose its work at
+// the end. The file is made and abandoned as the run would make it; 0, or the status after the
+// one-line refusal. The write at the end keeps its own errors, for what changes meanwhile.
+int RefuseUnwritable(const Target& target) {
+  console::ReplacingFile probe;
+  const console::FileError error = probe.Create(target.directoryFd, varncfg::kConfigFileName);
+  probe.Abandon();
+  if (error == console::FileError::None) return 0;
+  const int reason = probe.SystemError();
+  const std::string path =
+      console::PathInDirectory(target.directoryFd, target.directoryName, varncfg::kConfigFileName);
+  std::fprintf(stderr, "varncfg: cannot write %s: %s\n", console::QuoteName(path).c_str(),
+               reason != 0 ? std::strerror(reason) : console::FileErrorMessage(error));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +131,7 @@ int main(int argc, char** argv) {
     }
     program.program = [start = decoded->slots] { varncfg::RunVarncfgFrom(start); };
   }
+  if (const int status = RefuseUnwritable(target)) return status;
   program.directoryFd = target.directoryFd;
   program.directoryName = target.directoryName;
   return console::Launch(line, kInfo, program);

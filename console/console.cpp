@@ -102,6 +102,8 @@ RunOutcome RunProgram(const RunSetup& setup, const std::function<void()>& progra
   if (outcome.signal == 0) setup.backend->Finish(state.screen);
   outcome.fatalMessage = state.fatalMessage;
   outcome.fileFailure = state.fileFailure;
+  outcome.fileWritten = state.fileWritten;
+  outcome.writtenInPlace = state.writtenInPlace;
   outcome.screen = state.screen;
   outcome.steps = state.steps;
   outcome.keysExamined = state.keysExamined;

@@ -37,6 +37,8 @@ struct ConsoleState {
   ReplacingFile file;
   std::string fileName;     // as CreateFile was given it
   std::string fileFailure;  // see RunOutcome
+  std::string fileWritten;  // see RunOutcome
+  bool writtenInPlace = false;
   uint64_t steps = 0;
   std::string fatalMessage;
 };

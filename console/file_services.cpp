@@ -52,7 +52,11 @@ void FileWriteLine(std::string_view bytes) {
 void CloseFile() {
   Step();
   ConsoleState& s = State();
-  if (s.file.IsOpen()) CheckFile(s.file.Commit());
+  if (!s.file.IsOpen()) return;
+  const bool inPlace = s.file.InPlace();
+  CheckFile(s.file.Commit());
+  s.fileWritten = PathInDirectory(s.setup.directoryFd, s.setup.directoryName, s.fileName);
+  s.writtenInPlace = inPlace;
 }
 
 }  // namespace console

@@ -78,6 +78,21 @@ const char* FileErrorMessage(FileError error) {
   return "Device I/O error";
 }
 
+std::string PathInDirectory(int dirFd, std::string_view directoryName, std::string_view name) {
+  std::string dir;
+  char buffer[PATH_MAX];
+  if (dirFd == AT_FDCWD) {
+    if (::getcwd(buffer, sizeof buffer) != nullptr) dir = buffer;
+  } else {
+    const std::string link = "/proc/self/fd/" + std::to_string(dirFd);
+    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (n > 0 && static_cast<size_t>(n) < sizeof buffer && buffer[0] == '/') dir.assign(buffer, n);
+  }
+  if (dir.empty()) dir = directoryName.empty() ? "." : directoryName;
+  if (dir.back() != '/') dir += '/';
+  return dir + std::string(name);
+}
+
 ReplacingFile::ReplacingFile(System& system) : system_(system) {}
 
 ReplacingFile::~ReplacingFile() { Abandon(); }
@@ -92,6 +107,7 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   // Follow a symlink chain so the link stays and the file it names gets the bytes.
   std::string path(name);
   bool exists = false;
+  bool regular = false;  // only a plain file is written in place
   mode_t mode = kNewFileMode;
   uid_t owner = 0;
   gid_t group = 0;
@@ -111,6 +127,7 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
         return FileError::PathFileAccess;
       }
       exists = true;
+      regular = S_ISREG(st.st_mode);
       mode = st.st_mode & 07777;
       owner = st.st_uid;
       group = st.st_gid;
@@ -161,6 +178,10 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
       temporary_ = std::move(candidate);
       break;
     }
+    if (errno == EACCES || errno == EPERM || errno == EROFS) {
+      if (regular) return OpenInPlace(errno);
+      return Fail(errno);
+    }
     if (errno != EEXIST) return Fail(errno);
   }
   if (fd_ < 0) return Fail(EEXIST);
@@ -174,8 +195,27 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
   return FileError::None;
 }
 
+FileError ReplacingFile::OpenInPlace(int refusal) {
+  // O_NOFOLLOW: the name was resolved above, and a link put there since is not followed.
+  const int fd = Retried([&] {
+    return system_.OpenAt(dirFd_, target_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+  });
+  if (fd < 0) return Fail(errno == EACCES || errno == EPERM ? refusal : errno);
+  fd_ = fd;
+  inPlace_ = true;
+  return FileError::None;
+}
+
 FileError ReplacingFile::Write(std::string_view bytes) {
   if (fd_ < 0) return Fail(EBADF);
+  if (inPlace_) {
+    pending_ += bytes;
+    return FileError::None;
+  }
+  return WriteAll(bytes);
+}
+
+FileError ReplacingFile::WriteAll(std::string_view bytes) {
   const char* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -191,6 +231,7 @@ FileError ReplacingFile::Write(std::string_view bytes) {
 
 FileError ReplacingFile::Commit() {
   if (fd_ < 0) return Fail(EBADF);
+  if (inPlace_) return CommitInPlace();
   if (Retried([&] { return system_.Fsync(fd_); }) != 0) return Fail(errno);
   // The descriptor is gone after close whatever it returns; EINTR there is not a failure.
   const int fd = std::exchange(fd_, -1);
@@ -202,6 +243,20 @@ FileError ReplacingFile::Commit() {
   temporary_.clear();
   // Makes the rename itself durable; some file systems cannot, and the data is already safe.
   (void)Retried([&] { return system_.Fsync(dirFd_); });
+  Abandon();
+  return FileError::None;
+}
+
+// The old bytes are overwritten first and the rest cut off after, so that the file is never
+// empty; the content goes in one write.
+FileError ReplacingFile::CommitInPlace() {
+  const std::string bytes = std::exchange(pending_, {});
+  if (const FileError error = WriteAll(bytes); error != FileError::None) return error;
+  if (Retried([&] { return system_.Ftruncate(fd_, static_cast<off_t>(bytes.size())); }) != 0)
+    return Fail(errno);
+  if (Retried([&] { return system_.Fsync(fd_); }) != 0) return Fail(errno);
+  const int fd = std::exchange(fd_, -1);
+  if (system_.Close(fd) != 0 && errno != EINTR) return Fail(errno);
   Abandon();
   return FileError::None;
 }
@@ -220,6 +275,8 @@ void ReplacingFile::Abandon() {
   if (dirFd_ >= 0) system_.Close(std::exchange(dirFd_, -1));
   target_.clear();
   mode_ = 0;
+  inPlace_ = false;
+  pending_.clear();
   errno = savedErrno;
 }
 

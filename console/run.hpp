@@ -92,9 +92,11 @@ struct RunOutcome {
   // For a file that could not be written: "cannot write DIR/NAME: <the system's reason>",
   // which says more on stderr than the fatal message the screen keeps.
   std::string fileFailure;
-  Screen screen;              // the last picture
-  uint64_t steps = 0;         // console operations made
-  uint64_t keysExamined = 0;  // looks at arriving keys for armed function keys
+  std::string fileWritten;      // the file the run wrote, as an absolute path
+  bool writtenInPlace = false;  // its directory took no new file: the old one was written over
+  Screen screen;                // the last picture
+  uint64_t steps = 0;           // console operations made
+  uint64_t keysExamined = 0;    // looks at arriving keys for armed function keys
 };
 
 // Runs `program` to its end on a fresh console. Exceptions other than ProgramEnd pass through

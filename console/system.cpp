@@ -18,6 +18,7 @@ int PosixSystem::Poll(pollfd* fds, nfds_t count, int timeoutMs) {
   return ::poll(fds, count, timeoutMs);
 }
 int PosixSystem::Fsync(int fd) { return ::fsync(fd); }
+int PosixSystem::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int PosixSystem::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int PosixSystem::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 int PosixSystem::Close(int fd) { return ::close(fd); }

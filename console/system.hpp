@@ -18,6 +18,7 @@ class System {
   virtual ssize_t Write(int fd, const void* data, size_t size) = 0;
   virtual int Poll(pollfd* fds, nfds_t count, int timeoutMs) = 0;
   virtual int Fsync(int fd) = 0;
+  virtual int Ftruncate(int fd, off_t length) = 0;
   virtual int Fchmod(int fd, mode_t mode) = 0;
   virtual int Fchown(int fd, uid_t owner, gid_t group) = 0;
   virtual int Close(int fd) = 0;
@@ -37,6 +38,7 @@ class PosixSystem : public System {
   ssize_t Write(int fd, const void* data, size_t size) override;
   int Poll(pollfd* fds, nfds_t count, int timeoutMs) override;
   int Fsync(int fd) override;
+  int Ftruncate(int fd, off_t length) override;
   int Fchmod(int fd, mode_t mode) override;
   int Fchown(int fd, uid_t owner, gid_t group) override;
   int Close(int fd) override;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace console {
@@ -172,8 +173,9 @@ TEST(ReplacingFile, FailingCallsLeaveTheOldFileAndNoTemporary) {
       {"stat of target ENOTDIR", Call::Stat, 1, ENOTDIR, false, FileError::PathNotFound},
       {"stat of target EIO", Call::Stat, 1, EIO, false, FileError::DeviceIoError},
       {"directory vanished", Call::OpenDir, 1, ENOENT, false, FileError::PathNotFound},
-      {"temporary EACCES", Call::OpenTemp, 1, EACCES, false, FileError::PermissionDenied},
-      {"temporary EROFS", Call::OpenTemp, 1, EROFS, false, FileError::PermissionDenied},
+      // The old file may be written: it is, in place.
+      {"temporary EACCES", Call::OpenTemp, 1, EACCES, false, FileError::None},
+      {"temporary EROFS", Call::OpenTemp, 1, EROFS, false, FileError::None},
       {"temporary ENOSPC", Call::OpenTemp, 1, ENOSPC, false, FileError::DiskFull},
       {"temporary name taken is retried", Call::OpenTemp, 1, EEXIST, false, FileError::None},
       {"mode EPERM", Call::Fchmod, 1, EPERM, false, FileError::PermissionDenied},
@@ -433,18 +435,157 @@ TEST(ReplacingFile, PathsThatCannotHoldTheFile) {
   EXPECT_EQ(ReadWhole(dir.path() / "plain"), kOld);
 }
 
-TEST(ReplacingFile, ReadOnlyDirectoryIsPermissionDenied) {
+TEST(ReplacingFile, ReadOnlyDirectoryTakesNoNewFileButItsOldFileInPlace) {
   if (::geteuid() == 0) {
     GTEST_SKIP() << "root writes into read-only directories; the seam covers EACCES and EROFS";
   }
   ScratchDir dir;
-  WriteWhole(dir.path() / kName, kOld);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   ReplacingFile file;
   EXPECT_EQ(ReplaceWith(file, dir.fd(), kName, kNew), FileError::PermissionDenied);
+  EXPECT_TRUE(Names(dir.path()).empty());
   ::chmod(dir.path().c_str(), 0755);
-  EXPECT_EQ(ReadWhole(dir.path() / kName), kOld);
+  WriteWhole(dir.path() / kName, kOld);
+  ::chmod(dir.path().c_str(), 0555);
+  EXPECT_EQ(ReplaceWith(file, dir.fd(), kName, kNew), FileError::None);
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(ReadWhole(dir.path() / kName), kNew);
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{kName});
+}
+
+// A directory that refuses every new file with `err`; every call on the old file recorded.
+class NoNewFiles final : public PosixSystem {
+ public:
+  int err = EACCES;
+  std::optional<int> writeError;  // the write fails with this
+  std::vector<std::string> calls;
+
+  int OpenAt(int dirFd, const char* path, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) != 0) {
+      calls.push_back("create refused");
+      errno = err;
+      return -1;
+    }
+    const int fd = PosixSystem::OpenAt(dirFd, path, flags, mode);
+    if ((flags & O_DIRECTORY) == 0) {
+      calls.push_back("open");
+      file_ = fd;
+    }
+    return fd;
+  }
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    calls.push_back("write " + std::to_string(size));
+    if (writeError) {
+      errno = *writeError;
+      return -1;
+    }
+    return PosixSystem::Write(fd, data, size);
+  }
+  int Ftruncate(int fd, off_t length) override {
+    calls.push_back("truncate " + std::to_string(length));
+    return PosixSystem::Ftruncate(fd, length);
+  }
+  int Fsync(int fd) override {
+    calls.push_back(fd == file_ ? "sync file" : "sync directory");
+    return PosixSystem::Fsync(fd);
+  }
+  int RenameAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath) override {
+    calls.push_back("rename");
+    return PosixSystem::RenameAt(oldDirFd, oldPath, newDirFd, newPath);
+  }
+
+ private:
+  int file_ = -2;
+};
+
+TEST(ReplacingFile, ADirectoryThatTakesNoNewFileHasTheOldFileWrittenInPlace) {
+  const std::vector<std::string> inPlace = {"create refused", "open", "write 15", "truncate 15",
+                                            "sync file"};
+  struct Case {
+    const char* name;
+    int err;
+    std::optional<std::string> old;  // none: no old file; "fifo": a named pipe
+    std::optional<int> writeError;
+    FileError expected;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"EACCES", EACCES, kOld, std::nullopt, FileError::None, inPlace},
+      {"EPERM", EPERM, kOld, std::nullopt, FileError::None, inPlace},
+      {"EROFS", EROFS, kOld, std::nullopt, FileError::None, inPlace},
+      {"a shorter old file", EACCES, "x", std::nullopt, FileError::None, inPlace},
+      {"no old file",
+       EACCES,
+       std::nullopt,
+       std::nullopt,
+       FileError::PermissionDenied,
+       {"create refused"}},
+      {"a full disk is no refusal",
+       ENOSPC,
+       kOld,
+       std::nullopt,
+       FileError::DiskFull,
+       {"create refused"}},
+      {"an old named pipe is not opened",
+       EACCES,
+       "fifo",
+       std::nullopt,
+       FileError::PermissionDenied,
+       {"create refused"}},
+      {"the write fails",
+       EACCES,
+       kOld,
+       EIO,
+       FileError::DeviceIoError,
+       {"create refused", "open", "write 15"}},
+      {"the write finds the disk full",
+       EACCES,
+       kOld,
+       ENOSPC,
+       FileError::DiskFull,
+       {"create refused", "open", "write 15"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const fs::path path = dir.path() / kName;
+    if (c.old == "fifo") {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    } else if (c.old) {
+      WriteWhole(path, *c.old);
+      ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    }
+    NoNewFiles system;
+    system.err = c.err;
+    system.writeError = c.writeError;
+    {
+      ReplacingFile file(system);
+      EXPECT_EQ(ReplaceWith(file, dir.fd(), kName, kNew), c.expected);
+      EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(system.calls, c.calls);
+    if (c.expected == FileError::None) {
+      EXPECT_EQ(ReadWhole(path), kNew);
+      EXPECT_EQ(ModeOf(path), 0640u) << "the same file, not a new one";
+    } else if (c.old && c.old != "fifo") {
+      EXPECT_EQ(ReadWhole(path), c.old);
+    }
+    EXPECT_EQ(Names(dir.path()).size(), c.old ? 1u : 0u);
+  }
+}
+
+// Made and abandoned, as a check before the run makes it: the old file stays as it was.
+TEST(ReplacingFile, AnAbandonedInPlaceFileIsUntouched) {
+  ScratchDir dir;
+  WriteWhole(dir.path() / kName, kOld);
+  NoNewFiles system;
+  ReplacingFile file(system);
+  ASSERT_EQ(file.Create(dir.fd(), kName), FileError::None);
+  EXPECT_TRUE(file.InPlace());
+  ASSERT_EQ(file.Write(kNew), FileError::None);
+  file.Abandon();
+  EXPECT_FALSE(file.InPlace());
+  EXPECT_EQ(ReadWhole(dir.path() / kName), kOld);
+  EXPECT_EQ(system.calls, (std::vector<std::string>{"create refused", "open"}));
 }
 
 TEST(ReplacingFile, ErrorMessages) {

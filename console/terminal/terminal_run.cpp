@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "console/quote.hpp"
 #include "console/terminal/signals.hpp"
 #include "console/terminal/terminal_backend.hpp"
 #include "console/terminal/terminal_modes.hpp"
@@ -169,6 +170,9 @@ int FinishRun(const char* command, const RunOutcome& outcome, int signal) {
     RaiseWithDefaultAction(signal);
     return 128 + signal;
   }
+  if (!outcome.fileWritten.empty())
+    std::fprintf(stderr, "%s: wrote %s%s\n", command, QuoteName(outcome.fileWritten).c_str(),
+                 outcome.writtenInPlace ? " in place (its directory takes no new file)" : "");
   if (!outcome.fileFailure.empty())
     std::fprintf(stderr, "%s: %s\n", command, outcome.fileFailure.c_str());
   else if (!outcome.fatalMessage.empty())

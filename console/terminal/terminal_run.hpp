@@ -30,8 +30,8 @@ int RunOnTerminal(const TerminalProgram& program);
 const char* TerminalRefusal();
 
 // The end of a run, once the handlers are removed and the screen is left: dies of `signal`
-// when one ended it; else the named file failure (or the fatal message) on stderr, and the
-// program's status. Both front ends end this way.
+// when one ended it; else the file written, or the named file failure (or the fatal message),
+// on stderr, and the program's status. Both front ends end this way.
 int FinishRun(const char* command, const RunOutcome& outcome, int signal);
 
 }  // namespace console
