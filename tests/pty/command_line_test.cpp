@@ -241,6 +241,8 @@ TEST(CommandLine, NamesInMessagesAreQuoted) {
   const std::string missing = "m\x1b";
   const std::string display = "DISPLAY=" + hostile;
   const std::string driver = "SDL_VIDEODRIVER=" + hostile;
+  const std::string wayland = "WAYLAND_DISPLAY=" + hostile;
+  const std::string runtime = "XDG_RUNTIME_DIR=" + here.path().string();
   struct Row {
     const char* program;
     std::vector<const char*> args;
@@ -277,6 +279,11 @@ TEST(CommandLine, NamesInMessagesAreQuoted) {
        {display, "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
        1,
        "cannot open a window (driver 'x11', DISPLAY " + quoted + "): "},
+      {VARNCFG_PATH,
+       {"--window"},
+       {"DISPLAY", "SDL_VIDEODRIVER", wayland, runtime},
+       1,
+       "cannot open a window (driver 'wayland', WAYLAND_DISPLAY " + quoted + "): "},
       // SDL's own words name the driver too.
       {JOYGAUGE_PATH, {"--window"}, {driver}, 1, "cannot open a window (driver " + quoted + "): "},
   };

@@ -105,6 +105,21 @@ TEST(VarncfgFiles, AWriteThatFailsAtTheEndIsNamedWithTheReason) {
       "varncfg: cannot write '" + gone.string() + "/VARN_FAL.CFG': No such file or directory");
 }
 
+// The failure names the directory as -C gave it, quoted: a name that would set the
+// terminal's title and split the line reaches the shell's screen as one plain line.
+TEST(VarncfgFiles, AFailedWriteQuotesTheDirectoryItNames) {
+  Scratch here;
+  fs::create_directory(here.path / "x\x1b]0;T\a\n");
+  PtyOptions options;
+  options.directory = here.path;
+  options.arguments = {"-C", "x\x1b]0;T\a\n"};
+  options.fileSizeLimit = 0;  // every write fails: "File too large"
+  PtySession session(VARNCFG_PATH, options);
+  ExpectWriteFailure(
+      session, "Disk full",
+      "varncfg: cannot write 'x'$'\\033'']0;T'$'\\a\\n''/VARN_FAL.CFG': File too large");
+}
+
 // Whether `user` may run the program at all (the build tree may sit where only root reaches).
 bool UserCanRun(uid_t user) {
   const pid_t pid = ::fork();
