@@ -39,5 +39,8 @@ int main(int argc, char** argv) {
   }
   console::LaunchedProgram program{"JOYGAUGE", joygauge::RunJoygauge, &sticks};
   program.windowEvents = [&sticks](const SDL_Event& event) { sticks.HandleEvent(event); };
-  return console::Launch(command.line, info, program);
+  const int status = console::Launch(command.line, info, program);
+  // Once the screen is gone: the one place a user sees why nothing moved.
+  std::fputs(joygauge::NoStickNotice(sticks).c_str(), stderr);
+  return status;
 }

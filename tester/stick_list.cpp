@@ -18,6 +18,14 @@ std::string StickRole(const console::ListedStick& stick) {
   return "unused";
 }
 
+std::string NoStickNotice(const console::SdlSticks& sticks) {
+  if (!sticks.FoundNone()) return {};
+  if (!sticks.Ready())
+    return "joygauge: no joystick could be read during the run: " +
+           console::PrintableText(sticks.Error()) + "\n";
+  return "joygauge: no joystick was found during the run\n";
+}
+
 std::string FormatStickList(const std::vector<console::ListedStick>& sticks) {
   if (sticks.empty()) return "no joystick found\n";
   std::string out;

@@ -16,4 +16,9 @@ std::string StickRole(const console::ListedStick& stick);
 // joystick found" when there are none.
 std::string FormatStickList(const std::vector<console::ListedStick>& sticks);
 
+// For the end of a run that never saw a stick (every marker stayed in column 9): the line
+// that says so, with SDL's reason where it could not start; empty after a run with a stick,
+// or when the tester never ran.
+std::string NoStickNotice(const console::SdlSticks& sticks);
+
 }  // namespace joygauge

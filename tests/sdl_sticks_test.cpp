@@ -273,6 +273,20 @@ TEST_F(SdlSticksTest, WatchesTheNodesAndTheDirectoryAndSamplesOnTheClockOnlyWher
   EXPECT_EQ(::poll(&p, 1, 0), 0) << "its news were read";
 }
 
+// Said once at the end of a run that never had a stick, and only then.
+TEST_F(SdlSticksTest, ARunThatNeverSawAStickSaysSo) {
+  EXPECT_EQ(joygauge::NoStickNotice(sticks_), "") << "not measured yet";
+  MeasureOnce();
+  MeasureOnce();
+  EXPECT_EQ(joygauge::NoStickNotice(sticks_), "joygauge: no joystick was found during the run\n");
+  {
+    VirtualStick stick(4);
+    MeasureOnce();
+  }
+  MeasureOnce();  // pulled out again: it was found all the same
+  EXPECT_EQ(joygauge::NoStickNotice(sticks_), "");
+}
+
 TEST_F(SdlSticksTest, ListsTheSticksInTheOrderTheyAreUsedWithTheirRoles) {
   EXPECT_EQ(joygauge::FormatStickList(sticks_.List()), "no joystick found\n");
   VirtualStick first(4);

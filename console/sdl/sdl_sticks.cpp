@@ -38,6 +38,8 @@ struct SdlSticks::Devices {
   std::map<SDL_JoystickID, OpenStick> open;
   std::optional<WatchedFd> hotplug;
   int settling = 0;  // samples left to take on the clock
+  bool measured = false;
+  bool found = false;  // a stick was open at a measurement
 
   // Opens every device SDL lists that is not open yet. Device indexes shift as devices come
   // and go, so an added event's index is only a hint; a full scan is always right.
@@ -113,12 +115,15 @@ bool SdlSticks::Ready() const { return devices_->ready; }
 
 const std::string& SdlSticks::Error() const { return devices_->error; }
 
+bool SdlSticks::FoundNone() const { return devices_->measured && !devices_->found; }
+
 void SdlSticks::HandleEvent(const SDL_Event& event) {
   if (devices_->ready) devices_->Handle(event);
 }
 
 void SdlSticks::Measure(StickReadings& readings) {
   Devices& d = *devices_;
+  d.measured = true;
   if (!d.ready) return;
   for (auto& [id, open] : d.open)
     if (open.node && open.node->Drain().gone) open.node.reset();
@@ -134,6 +139,7 @@ void SdlSticks::Measure(StickReadings& readings) {
   // HandleEvent).
   SDL_JoystickUpdate();
   d.TakeDeviceEvents();
+  if (!d.open.empty()) d.found = true;
   const StickRoles::Feeds feeds = d.roles.Current();
   for (size_t port = 0; port < feeds.size(); ++port) {
     if (!feeds[port]) continue;

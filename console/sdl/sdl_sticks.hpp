@@ -50,6 +50,9 @@ class SdlSticks final : public StickSource {
   // directory to watch, or for a while after it changed.
   StickWatch Watch() override;
 
+  // Measured at least once, and no stick was attached at any measurement.
+  bool FoundNone() const;
+
   // Every attached stick, in the order the roles go to them.
   std::vector<ListedStick> List() const;
 

@@ -178,6 +178,13 @@ TEST(JoygaugePty, F1EndsWithStatusZeroAndOtherKeysDoNot) {
   EXPECT_TRUE(SameSettings(session.Settings(), CookedSettings()))
       << DescribeSettings(session.Settings());
   EXPECT_FALSE(session.View().AltScreen());
+  // No stick all along: said once, after the screen is left.
+  session.Pump(100);
+  const std::string& out = session.Output();
+  const std::string notice = "joygauge: no joystick was found during the run\r\n";
+  ASSERT_NE(out.find(notice), std::string::npos) << out;
+  EXPECT_GT(out.find(notice), out.rfind("\x1b[?1049l"));
+  EXPECT_EQ(out.find(notice), out.rfind(notice));
 }
 
 // SDL is kept from turning these into quit events nobody reads: the tester dies of them, with
