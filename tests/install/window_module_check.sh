@@ -4,6 +4,11 @@
 #   window_module_check.sh PROGRAM
 set -uo pipefail
 program=$1
+# varncfg refuses to start where it could not write its file: run where anyone may.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 1777 "$work"
+cd "$work" || exit 1
 check() {
   local output status
   output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" "$program" --window 2>&1)
