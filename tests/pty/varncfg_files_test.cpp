@@ -115,6 +115,7 @@ TEST(VarncfgFiles, AFailedWriteQuotesTheDirectoryItNames) {
   options.arguments = {"-C", "x\x1b]0;T\a\n"};
   options.fileSizeLimit = 0;  // every write fails: "File too large"
   PtySession session(VARNCFG_PATH, options);
+  AnswerEverything(session, "3");
   ExpectWriteFailure(
       session, "Disk full",
       "varncfg: cannot write 'x'$'\\033'']0;T'$'\\a\\n''/VARN_FAL.CFG': File too large");
