@@ -11,6 +11,9 @@
 //   key: tmux sends Alt+[ glued to the key after it.
 // - CSI E and CSI G (keypad 5 as "begin") come only with the terminal's Num Lock off, so they
 //   store what that key stores with Num Lock off, whatever the emulated Num Lock says.
+// - On the Linux console ESC O P..S and ESC O l are keypad keys and Num Lock (its F1..F4 come
+//   as CSI [ A..D), and a bare CSI P is Pause. Its Shift+F1 and Shift+F2 send F11's and F12's
+//   codes and are read as those keys, as its keymap means them.
 // - A byte that cannot continue a sequence (a control byte, ESC, DEL, non-ASCII) drops
 //   what was read of it and is then read afresh, so no key after a broken sequence is lost.
 #include "console/input_decoder.hpp"
@@ -110,6 +113,19 @@ PcKey LetterKey(uint8_t final) {
   }
 }
 
+// SS3 X from the Linux console's keypad in application mode, where it differs from xterm's:
+// its F1..F4 never come as SS3, and Num Lock sends ESC O P instead of toggling.
+PcKey LinuxConsoleSs3Key(uint8_t final) {
+  switch (final) {
+    case 'P': return NumLock;
+    case 'Q': return KeypadSlash;
+    case 'R': return KeypadStar;
+    case 'S': return KeypadMinus;
+    case 'l': return KeypadPlus;
+    default: return None;
+  }
+}
+
 // Keypad 5 with Num Lock off ("begin"; G on the Linux console).
 bool IsBegin(uint8_t final) { return final == 'E' || final == 'G'; }
 
@@ -142,8 +158,8 @@ PcKey KeypadKey(uint8_t final) {
 // Bytes in: the state machine
 // ----------------------------------------------------------------------------------------
 
-InputDecoder::InputDecoder(KeySink keys, ReplySink replies)
-    : keys_(std::move(keys)), replies_(std::move(replies)) {
+InputDecoder::InputDecoder(KeySink keys, ReplySink replies, KeyDialect dialect)
+    : keys_(std::move(keys)), replies_(std::move(replies)), dialect_(dialect) {
   StartSequence(State::Ground);
 }
 
@@ -342,6 +358,9 @@ void InputDecoder::DispatchCsi(uint8_t final) {
   if (intermediate_ != 0) return;
   if (length_ == 1 && UngluedAltBracket(final)) return;
 
+  // The Linux console's Pause; elsewhere a bare CSI P is F1.
+  if (dialect_ == KeyDialect::LinuxConsole && final == 'P' && field_ == 0 && Param(0) < 0)
+    return Emit(Pause, 0);
   switch (final) {
     case '~': return DispatchTilde();
     case 'u': return DispatchKitty();
@@ -420,7 +439,9 @@ void InputDecoder::DispatchSs3(uint8_t final) {
   // Modifiers, where sent, come as ESC O m X or ESC O 1 ; m X.
   const int mods = field_ >= 1 ? Param(1, 0, 1) : Param(0, 0, 1);
   if (IsBegin(final)) return EmitNumLockOffKeypad(Keypad5, ModsFrom(mods));
-  PcKey key = LetterKey(final);
+  PcKey key = dialect_ == KeyDialect::LinuxConsole ? LinuxConsoleSs3Key(final) : None;
+  if (key == NumLock) return Emit(key, 0);
+  if (key == None) key = LetterKey(final);
   if (key == None) key = KeypadKey(final);
   if (key != None) Emit(key, ModsFrom(mods));
 }

@@ -31,12 +31,21 @@ struct TerminalReply {
   int mode = 0;
 };
 
+// Whose meaning the codes that terminals disagree on have.
+enum class KeyDialect : uint8_t {
+  Xterm,
+  // The Linux console's own keymap in application keypad mode: ESC O P..S are Num Lock and
+  // keypad / * -, ESC O l keypad +, CSI P Pause, CSI [ A..E F1..F5.
+  LinuxConsole,
+};
+
 class InputDecoder {
  public:
   using KeySink = std::function<void(KeyEvent)>;
   using ReplySink = std::function<void(TerminalReply)>;
 
-  InputDecoder(KeySink keys, ReplySink replies);
+  InputDecoder(KeySink keys, ReplySink replies, KeyDialect dialect = KeyDialect::Xterm);
+  void SetDialect(KeyDialect dialect) { dialect_ = dialect; }
 
   void Add(uint8_t byte);
   void Add(std::string_view bytes);
@@ -81,6 +90,7 @@ class InputDecoder {
 
   KeySink keys_;
   ReplySink replies_;
+  KeyDialect dialect_;
   State state_ = State::Ground;
   // The sequence being read: fields split by ';', subfields by ':', -1 where empty. Fields
   // and subfields past the last slot are read and ignored, values are capped.

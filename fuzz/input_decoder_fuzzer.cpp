@@ -40,18 +40,19 @@ void CheckKey(const KeyEvent& e) {
   // A raw pair (another keyboard layout's character, a keypad key in its Num Lock off form)
   // carries a real scan code and no modifiers.
   if (e.key == PcKey::None) Check(e.raw.scan != 0 && e.mods == 0);
-  Check(static_cast<int>(e.key) <= static_cast<int>(PcKey::Key102));
+  Check(static_cast<int>(e.key) <= static_cast<int>(PcKey::Key102) || e.key == PcKey::Pause);
   Check((e.mods & ~(console::kShift | console::kCtrl | console::kAlt)) == 0);
 }
 
-std::vector<KeyEvent> Decode(std::string_view bytes, Random* random, bool timeouts) {
+std::vector<KeyEvent> Decode(std::string_view bytes, Random* random, bool timeouts,
+                             console::KeyDialect dialect) {
   std::vector<KeyEvent> keys;
   InputDecoder decoder(
       [&](KeyEvent e) {
         CheckKey(e);
         keys.push_back(e);
       },
-      [](console::TerminalReply) {});
+      [](console::TerminalReply) {}, dialect);
   size_t i = 0;
   while (i < bytes.size()) {
     const size_t piece = random == nullptr ? bytes.size() : 1 + random->Next() % 8;
@@ -72,8 +73,10 @@ std::vector<KeyEvent> Decode(std::string_view bytes, Random* random, bool timeou
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   Random random{Hash(data, size)};
-  const auto whole = Decode(bytes, nullptr, false);
-  Check(Decode(bytes, &random, false) == whole);
-  Decode(bytes, &random, true);
+  for (const auto dialect : {console::KeyDialect::Xterm, console::KeyDialect::LinuxConsole}) {
+    const auto whole = Decode(bytes, nullptr, false, dialect);
+    Check(Decode(bytes, &random, false, dialect) == whole);
+    Decode(bytes, &random, true, dialect);
+  }
   return 0;
 }

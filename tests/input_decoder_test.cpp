@@ -28,10 +28,10 @@ struct Decoded {
 
 // Feeds the bytes in pieces of `chunk` bytes (0: all at once), then times out like a
 // terminal that has gone quiet.
-Decoded Decode(const std::string& bytes, size_t chunk = 0) {
+Decoded Decode(const std::string& bytes, size_t chunk = 0, KeyDialect dialect = KeyDialect::Xterm) {
   Decoded out;
   InputDecoder decoder([&](KeyEvent e) { out.keys.push_back(e); },
-                       [&](TerminalReply r) { out.replies.push_back(r); });
+                       [&](TerminalReply r) { out.replies.push_back(r); }, dialect);
   if (chunk == 0) chunk = bytes.size() + 1;
   for (size_t i = 0; i < bytes.size(); i += chunk)
     decoder.Add(std::string_view(bytes).substr(i, chunk));
@@ -196,6 +196,54 @@ TEST(InputDecoder, SplitReadsDecodeAsIfWhole) {
   for (const Case& c : kCases) {
     for (size_t chunk = 1; chunk <= 3; ++chunk)
       EXPECT_EQ(Decode(c.bytes, chunk).keys, c.keys) << c.what << ", pieces of " << chunk;
+  }
+}
+
+// What the Linux console's default keymap sends in application keypad mode, against what the
+// same bytes mean from xterm.
+TEST(InputDecoder, ReadsTheLinuxConsoleAsItsKeymapMeansIt) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+    Keys console;
+    Keys xterm;
+  };
+  const Row rows[] = {
+      {"Num Lock", "\x1bOP", {key(NumLock)}, {key(F1)}},
+      {"keypad / * -",
+       "\x1bOQ\x1bOR\x1bOS",
+       {key(KeypadSlash), key(KeypadStar), key(KeypadMinus)},
+       {key(F2), key(F3), key(F4)}},
+      {"keypad + and Enter",
+       "\x1bOl\x1bOM",
+       {key(KeypadPlus), key(KeypadEnter)},
+       {key(KeypadEnter)}},
+      {"keypad digits and point",
+       "\x1bOp\x1bOy\x1bOn",
+       {key(Keypad0), key(Keypad9), key(KeypadPoint)},
+       {key(Keypad0), key(Keypad9), key(KeypadPoint)}},
+      {"Pause", "\x1b[P", {key(Pause)}, {key(F1)}},
+      {"F1..F5",
+       "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+       {key(F1), key(F2), key(F3), key(F4), key(F5)},
+       {key(F1), key(F2), key(F3), key(F4), key(F5)}},
+      {"F6 and F12", "\x1b[17~\x1b[24~", {key(F6), key(F12)}, {key(F6), key(F12)}},
+      // The keymap gives Shift+F1 and Shift+F2 F11's and F12's codes.
+      {"Shift+F1, Shift+F2", "\x1b[23~\x1b[24~", {key(F11), key(F12)}, {key(F11), key(F12)}},
+      {"Shift+F3, Shift+F10",
+       "\x1b[25~\x1b[34~",
+       {key(F3, kShift), key(F10, kShift)},
+       {key(F3, kShift), key(F10, kShift)}},
+      {"keypad 5, Num Lock off", "\x1b[G", {pair(0, 0x4C)}, {pair(0, 0x4C)}},
+      {"Alt+letter", "\x1bx", {key(X, kAlt)}, {key(X, kAlt)}},
+      // Sequences only xterm sends keep their meaning.
+      {"xterm's modified F1", "\x1b[1;2P", {key(F1, kShift)}, {key(F1, kShift)}},
+  };
+  for (const Row& r : rows) {
+    for (size_t chunk = 0; chunk <= 1; ++chunk) {
+      EXPECT_EQ(Decode(r.bytes, chunk, KeyDialect::LinuxConsole).keys, r.console) << r.what;
+      EXPECT_EQ(Decode(r.bytes, chunk).keys, r.xterm) << r.what << " (xterm)";
+    }
   }
 }
 

@@ -155,6 +155,9 @@ TEST(Joygauge, F1InAnyShiftStateEndsAtTheNextStepOnABlankWhiteOnBlackScreen) {
       {"Shift+F1 as a terminal sends it", Script().AtStep(30).Terminal("\x1b[1;2P"), 30},
       {"Ctrl+F1 as a terminal sends it", Script().AtStep(30).Terminal("\x1b[1;5P"), 30},
       {"Alt+F1 as a terminal sends it", Script().AtStep(30).Terminal("\x1b[1;3P"), 30},
+      // The console sends Num Lock and Pause as xterm sends F1; they are not F1 there.
+      {"F1 after Num Lock and Pause on the Linux console",
+       Script().AtStep(30).Terminal("\x1bOP\x1b[P\x1b[[A", console::KeyDialect::LinuxConsole), 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

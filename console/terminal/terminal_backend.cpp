@@ -83,7 +83,8 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes,
             // While the screen cannot be shown a key would act unseen: it is dropped.
             if (sink_ != nullptr && !presenter_.TooSmall()) sink_->push_back(key);
           },
-          [this](TerminalReply reply) { OnReply(reply); }) {
+          [this](TerminalReply reply) { OnReply(reply); },
+          IsLinuxConsole(environment_) ? KeyDialect::LinuxConsole : KeyDialect::Xterm) {
   UpdateSize();
   // The program's first steps draw its first screen; showing the blank one before it would
   // only flash.

@@ -34,8 +34,12 @@ Script& Script::Pair(uint8_t ch, uint8_t scan) {
   return *this;
 }
 
-Script& Script::Terminal(std::string_view bytes) {
-  InputDecoder decoder([this](KeyEvent e) { items_.push_back({e, step_}); }, [](TerminalReply) {});
+Script& Script::Terminal(std::string_view bytes, KeyDialect dialect) {
+  InputDecoder decoder(
+      [this](KeyEvent e) {
+        items_.push_back({e, step_});
+      },
+      [](TerminalReply) {}, dialect);
   decoder.Add(bytes);
   if (decoder.Pending()) decoder.Timeout();
   return *this;

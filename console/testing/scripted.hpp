@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/input_decoder.hpp"
 #include "console/keyboard.hpp"
 #include "console/run.hpp"
 #include "console/testing/temporary_directory.hpp"
@@ -24,8 +25,8 @@ class Script {
   // A raw (character, scan code) pair, stored in the keyboard buffer as it is.
   Script& Pair(uint8_t ch, uint8_t scan);
   // Bytes as a terminal sends them, through the terminal input decoder (a lone Esc at the
-  // end of the bytes times out as Esc).
-  Script& Terminal(std::string_view bytes);
+  // end of the bytes times out as Esc), read as `dialect` means them.
+  Script& Terminal(std::string_view bytes, KeyDialect dialect = KeyDialect::Xterm);
   // The items after this arrive only once the run has made `step` console operations (they
   // are typed while the program is busy, rather than all ahead).
   Script& AtStep(uint64_t step);
