@@ -2,6 +2,8 @@
 // the keystrokes that sequences of SDL key events make.
 #include "console/window/window_keyboard.hpp"
 
+#include "console/terminal/scancode_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -197,6 +199,36 @@ TEST(WindowKeyboard, KeystrokesFromKeyEvents) {
        "A"},
   };
   for (const Case& c : cases) EXPECT_EQ(Keystrokes(c.events), c.keystrokes) << c.what;
+}
+
+// The Linux console's raw keyboard reads the same keys from the bytes the keyboard sends:
+// every key alone and with Shift held gives what the window gives for its scancode.
+TEST(ScancodeTable, TheRawConsoleTakesEveryKeyAsTheWindowDoes) {
+  const auto name = [](const KeyQueue& keys) {
+    std::string out;
+    for (const KeyEvent& key : keys) out += (out.empty() ? "" : ", ") + KeyEventName(key);
+    return out;
+  };
+  for (const MakeCode& code : kSetOne) {
+    for (const bool shifted : {false, true}) {
+      WindowKeyboard window;
+      KeyQueue fromWindow;
+      // The window's host reports the lock state after the key, counting a lock key itself.
+      uint16_t hostLocks = KMOD_NUM;
+      if (code.scancode == SDL_SCANCODE_NUMLOCKCLEAR) hostLocks ^= KMOD_NUM;
+      if (code.scancode == SDL_SCANCODE_CAPSLOCK) hostLocks ^= KMOD_CAPS;
+      if (shifted) window.KeyDown(SDL_SCANCODE_LSHIFT, false, KMOD_NUM, fromWindow);
+      window.KeyDown(code.scancode, false, hostLocks, fromWindow);
+
+      ScancodeReader console(kNumLockBit);
+      KeyQueue fromConsole;
+      std::vector<unsigned> bytes = Bytes(code.bytes);
+      if (shifted) bytes.insert(bytes.begin(), 0x2A);
+      for (const unsigned b : bytes) console.Add(static_cast<uint8_t>(b), fromConsole);
+      EXPECT_EQ(name(fromConsole), name(fromWindow))
+          << code.bytes << (shifted ? " with Shift" : "");
+    }
+  }
 }
 
 }  // namespace
