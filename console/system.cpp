@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace console {
@@ -36,6 +37,10 @@ ssize_t PosixSystem::ReadlinkAt(int dirFd, const char* path, char* buf, size_t s
 }
 int PosixSystem::AccessAt(int dirFd, const char* path, int mode, int flags) {
   return ::faccessat(dirFd, path, mode, flags);
+}
+
+int PosixSystem::Ioctl(int fd, unsigned long request, unsigned long arg) {
+  return ::ioctl(fd, request, arg);
 }
 
 System& RealSystem() {

@@ -1,6 +1,7 @@
 // The system calls the console makes on files and on the terminal, behind one seam: the file
-// replace, whole writes to the terminal and the terminal backend's waits and reads all go
-// through a System, so a test can make any of them fail, be interrupted or come up short.
+// replace, whole writes to the terminal, the terminal backend's waits and reads and the
+// virtual console's keyboard modes all go through a System, so a test can make any of them
+// fail, be interrupted or come up short, and see what was set and put back.
 #pragma once
 
 #include <poll.h>
@@ -27,6 +28,8 @@ class System {
   virtual int FstatAt(int dirFd, const char* path, struct stat* st, int flags) = 0;
   virtual ssize_t ReadlinkAt(int dirFd, const char* path, char* buf, size_t size) = 0;
   virtual int AccessAt(int dirFd, const char* path, int mode, int flags) = 0;
+  // `arg` is the request's value, or a pointer for the requests that fill one in.
+  virtual int Ioctl(int fd, unsigned long request, unsigned long arg) = 0;
 };
 
 // The real calls. Open to derivation so that a fake overrides only the calls it meddles with
@@ -47,6 +50,7 @@ class PosixSystem : public System {
   int FstatAt(int dirFd, const char* path, struct stat* st, int flags) override;
   ssize_t ReadlinkAt(int dirFd, const char* path, char* buf, size_t size) override;
   int AccessAt(int dirFd, const char* path, int mode, int flags) override;
+  int Ioctl(int fd, unsigned long request, unsigned long arg) override;
 };
 
 System& RealSystem();

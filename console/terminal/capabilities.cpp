@@ -36,7 +36,7 @@ std::string DecMode(int mode, bool set) {
 }  // namespace
 
 bool IsLinuxConsole(const TerminalEnvironment& environment) {
-  return environment.term.starts_with("linux");
+  return environment.virtualConsole || environment.term.starts_with("linux");
 }
 
 ColourMode ChooseColourMode(const TerminalEnvironment& environment,

@@ -13,10 +13,11 @@
 namespace console {
 
 struct TerminalEnvironment {
-  std::string term;          // TERM
-  std::string colourTerm;    // COLORTERM
-  int xtermVersion = 0;      // XTERM_VERSION, which xterm gives its children: "XTerm(379)"
-  bool multiplexed = false;  // inside tmux or screen (TMUX, STY), which answer for themselves
+  std::string term;             // TERM
+  std::string colourTerm;       // COLORTERM
+  int xtermVersion = 0;         // XTERM_VERSION, which xterm gives its children: "XTerm(379)"
+  bool multiplexed = false;     // inside tmux or screen (TMUX, STY), which answer for themselves
+  bool virtualConsole = false;  // the input is a Linux virtual console, whatever TERM says
 };
 
 // The answers to the start-up questions, empty where none came. The DECRQM answers are 0 (no
@@ -31,7 +32,7 @@ struct TerminalAnswers {
   bool complete = false;              // the primary device attributes came: all is said
 };
 
-// TERM=linux and its variants: the Linux console.
+// TERM=linux and its variants, or a virtual console: the Linux console.
 bool IsLinuxConsole(const TerminalEnvironment& environment);
 
 // The exact VGA colours where the terminal shows 24-bit colour (COLORTERM says so, TERM names a

@@ -66,7 +66,7 @@ void ScancodeReader::Add(uint8_t byte, KeyQueue& keys) {
     if (keys[i].key == PcKey::ScrollLock) scrollLock_ ^= kScrollLockBit;
   // The first key has brought the BIOS lock bits to the console's; from then on they are
   // the keyboard's own, also after the keyboard comes back from another console.
-  hostLocks_ = keyboard_.Locks();
+  if (synced_) hostLocks_ = keyboard_.Locks();
 }
 
 void ScancodeReader::Key(uint8_t prefix, uint8_t code, KeyQueue& keys) {

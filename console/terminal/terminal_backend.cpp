@@ -72,19 +72,10 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes,
       environment_(std::move(environment)),
       system_(system),
       presenter_(ChooseCapabilities(environment_, answers_)),
-      decoder_(
-          [this](KeyEvent key) {
-            if (IsSuspendKey(key)) {
-              // The terminal sent the suspend key as a sequence (modifyOtherKeys, the kitty
-              // protocol), so the tty did not stop us: stop as it would have, whole group.
-              (void)::kill(0, SIGTSTP);
-              return;
-            }
-            // While the screen cannot be shown a key would act unseen: it is dropped.
-            if (sink_ != nullptr && !presenter_.TooSmall()) sink_->push_back(key);
-          },
-          [this](TerminalReply reply) { OnReply(reply); },
-          IsLinuxConsole(environment_) ? KeyDialect::LinuxConsole : KeyDialect::Xterm) {
+      decoder_([this](KeyEvent key) { Deliver(key); },
+               [this](TerminalReply reply) { OnReply(reply); },
+               IsLinuxConsole(environment_) ? KeyDialect::LinuxConsole : KeyDialect::Xterm),
+      reader_(modes.ConsoleLocks()) {
   UpdateSize();
   // The program's first steps draw its first screen; showing the blank one before it would
   // only flash.
@@ -98,7 +89,34 @@ bool TerminalBackend::IsSuspendKey(const KeyEvent& key) const {
   return suspend && typed && typed->ch == *suspend;
 }
 
-void TerminalBackend::Start() { asked_ = WriteAll(system_, out_, QueryBytes()); }
+void TerminalBackend::Deliver(const KeyEvent& key) {
+  if (IsSuspendKey(key)) {
+    // The suspend key came as a sequence (modifyOtherKeys, the kitty protocol) or as scan
+    // codes, so the tty did not stop us: stop as it would have, whole group.
+    (void)::kill(0, SIGTSTP);
+    return;
+  }
+  const int function = FunctionKeyNumber(key.key);
+  if (modes_.RawKeyboard() && function != 0 && (key.mods & (kCtrl | kAlt)) == (kCtrl | kAlt)) {
+    // The console's own switching, which raw mode takes away, on the PC's keys for it. The
+    // keys held now are let go on the other console.
+    modes_.SwitchConsole(function);
+    reader_.ReleaseAll();
+    return;
+  }
+  // While the screen cannot be shown a key would act unseen: it is dropped.
+  if (sink_ != nullptr && !presenter_.TooSmall()) sink_->push_back(key);
+}
+
+void TerminalBackend::Start() {
+  if (modes_.RawKeyboard()) {
+    // The console would put its answers among the scan codes; it has nothing to tell.
+    answers_.complete = true;
+    ActOnAnswers();
+    return;
+  }
+  asked_ = WriteAll(system_, out_, QueryBytes());
+}
 
 void TerminalBackend::OnReply(const TerminalReply& reply) {
   using Kind = TerminalReply::Kind;
@@ -188,6 +206,7 @@ void TerminalBackend::ActOnSignals() {
     // without taking the terminal back from the shell, which would stop us again.
     if (const int sig = TerminatingSignal()) throw ProgramEnd{128 + sig, sig};
     modes_.Resume();
+    reader_.ReleaseAll();  // what was held was let go while we were stopped
     (void)TakeContinued();
     AskForFullSize();
     UpdateSize();
@@ -251,6 +270,16 @@ bool TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now,
     if (n > 0) {
       emptyReads_ = 0;
       inputFlowing_ = true;
+      if (modes_.RawKeyboard()) {
+        for (ssize_t i = 0; i < n; ++i) reader_.Add(static_cast<uint8_t>(buffer[i]), scanned_);
+        while (!scanned_.empty()) {
+          const KeyEvent key = scanned_.front();
+          scanned_.pop_front();
+          Deliver(key);
+        }
+        modes_.SetKeyboardLights(reader_.Locks());
+        return news;
+      }
       decoder_.Add(std::string_view(buffer, static_cast<size_t>(n)));
       lastByte_ = Clock::now();
       return news;

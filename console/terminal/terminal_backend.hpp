@@ -13,6 +13,7 @@
 #include "console/system.hpp"
 #include "console/terminal/capabilities.hpp"
 #include "console/terminal/presenter.hpp"
+#include "console/terminal/scancode_reader.hpp"
 #include "console/terminal/terminal_modes.hpp"
 #include "console/terminal/tty.hpp"
 
@@ -45,6 +46,8 @@ class TerminalBackend final : public Backend {
 
   // Ctrl with the key whose control character the settings suspend with: Ctrl+Z.
   bool IsSuspendKey(const KeyEvent& key) const;
+  // A keystroke read, to the program's queue, or acted on here (a suspend, a console switch).
+  void Deliver(const KeyEvent& key);
   void OnReply(const TerminalReply& reply);
   void ActOnAnswers();
   void ActOnSignals();
@@ -66,6 +69,8 @@ class TerminalBackend final : public Backend {
   System& system_;
   Presenter presenter_;
   InputDecoder decoder_;
+  ScancodeReader reader_;     // the virtual console's keyboard in raw mode
+  KeyQueue scanned_;          // keystrokes the reader has just made
   KeyQueue* sink_ = nullptr;  // where decoded keys go: the program's queue while it is at hand
   bool asked_ = false;        // the start-up questions went out
   std::optional<TerminalModes::ModeId> modifyOtherKeys_;  // its undo waits for XTQMODKEYS

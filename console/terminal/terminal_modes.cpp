@@ -4,7 +4,12 @@
 #include <csignal>
 #include <cstring>
 
+#include <linux/kd.h>
+#include <linux/vt.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "console/bios_layout.hpp"
 
 #include "console/terminal/tty.hpp"
 
@@ -20,12 +25,35 @@ struct Emergency {
   bool hasSettings = false;
   int in = -1;
   int out = -1;
+  int keyboardMode = -1;     // the console's keyboard mode to put back, -1 for none
+  System* system = nullptr;  // for the keyboard's calls: the real one makes them directly
 };
 Emergency emergency;
 volatile sig_atomic_t emergencyArmed = 0;
 
 // How long the way out waits for a terminal that takes no output.
 constexpr int kUndoWithinMs = 50;
+
+// Any value above the three light bits gives the lights back to the console's lock state.
+constexpr unsigned long kConsoleLights = 0xFF;
+
+unsigned long LightsOf(uint8_t locks) {
+  unsigned long lights = 0;
+  if (locks & kScrollLockBit) lights |= LED_SCR;
+  if (locks & kNumLockBit) lights |= LED_NUM;
+  if (locks & kCapsLockBit) lights |= LED_CAP;
+  return lights;
+}
+
+uint8_t LocksOf(unsigned flags) {
+  uint8_t locks = 0;
+  if (flags & LED_SCR) locks |= kScrollLockBit;
+  if (flags & LED_NUM) locks |= kNumLockBit;
+  if (flags & LED_CAP) locks |= kCapsLockBit;
+  return locks;
+}
+
+unsigned long Pointer(void* p) { return reinterpret_cast<unsigned long>(p); }
 
 }  // namespace
 
@@ -57,6 +85,7 @@ void TerminalModes::Leave() {
   if (!active_) return;
   emergencyArmed = 0;
   active_ = false;
+  LeaveKeyboard();
   // A terminal that hung up takes nothing; there is nothing to do then. A write that gave
   // way to a signal is made again from the start, without waiting: the first ESC ends a
   // sequence cut short.
@@ -70,6 +99,7 @@ void TerminalModes::LeaveAtOnce() {
   if (!active_) return;
   emergencyArmed = 0;
   active_ = false;
+  LeaveKeyboard();
   undoOwed_ = !WriteWithin(system_, out_, UndoBytes(), kUndoWithinMs);
   LeaveSettings(true);
 }
@@ -85,6 +115,7 @@ void TerminalModes::Resume() {
     original_ = current;
     (void)SetSettings(in_, RawTermios(current));
   }
+  if (keyboard_) (void)SetRawKeyboard();
   // A terminal that took no output when we left is still in our modes: leave them first, so
   // that it is in a known state.
   std::string on = undoOwed_ ? UndoBytes() : std::string();
@@ -96,8 +127,68 @@ void TerminalModes::Resume() {
 }
 
 void TerminalModes::ReapplyRaw() {
-  if (!active_ || !original_) return;
-  (void)SetSettings(in_, RawTermios(*original_));
+  if (!active_) return;
+  if (original_) (void)SetSettings(in_, RawTermios(*original_));
+  // Whoever stopped us may have set the keyboard's mode meanwhile (kbd_mode).
+  if (keyboard_) (void)system_.Ioctl(in_, KDSKBMODE, K_RAW);
+}
+
+// ---- The virtual console's keyboard ----
+
+bool TerminalModes::IsVirtualConsole(int fd, System& system) {
+  int mode = 0;
+  return system.Ioctl(fd, KDGKBMODE, Pointer(&mode)) == 0;
+}
+
+bool TerminalModes::EnterRawKeyboard() {
+#if defined(__i386__) || defined(__x86_64__)
+  int mode = 0;
+  if (keyboard_ || system_.Ioctl(in_, KDGKBMODE, Pointer(&mode)) != 0) return false;
+  // Raw or off: another program reads this keyboard's scan codes or events.
+  if (mode != K_XLATE && mode != K_UNICODE) return false;
+  char flags = 0;
+  const uint8_t locks = system_.Ioctl(in_, KDGKBLED, Pointer(&flags)) == 0
+                            ? LocksOf(static_cast<unsigned char>(flags))
+                            : kShiftStateAtStart;
+  keyboard_ = Keyboard{mode, static_cast<uint8_t>(locks & (kNumLockBit | kCapsLockBit)),
+                       static_cast<uint8_t>((locks & (kNumLockBit | kCapsLockBit)) |
+                                            (kShiftStateAtStart & kScrollLockBit))};
+  if (!SetRawKeyboard()) {
+    keyboard_.reset();
+    return false;
+  }
+  Publish();
+  return true;
+#else
+  // Elsewhere raw mode sends the kernel's key numbers, not the PC's scan codes.
+  return false;
+#endif
+}
+
+bool TerminalModes::SetRawKeyboard() {
+  if (system_.Ioctl(in_, KDSKBMODE, K_RAW) != 0) return false;
+  // What was typed before is characters, not scan codes.
+  (void)system_.Ioctl(in_, TCFLSH, TCIFLUSH);
+  (void)system_.Ioctl(in_, KDSETLED, LightsOf(keyboard_->lights));
+  return true;
+}
+
+void TerminalModes::LeaveKeyboard() {
+  if (!keyboard_) return;
+  (void)system_.Ioctl(in_, KDSKBMODE, static_cast<unsigned long>(keyboard_->mode));
+  (void)system_.Ioctl(in_, KDSETLED, kConsoleLights);
+  // Scan codes not read yet would reach the shell as characters.
+  (void)system_.Ioctl(in_, TCFLSH, TCIFLUSH);
+}
+
+void TerminalModes::SetKeyboardLights(uint8_t locks) {
+  if (!keyboard_ || keyboard_->lights == locks) return;
+  keyboard_->lights = locks;
+  if (active_) (void)system_.Ioctl(in_, KDSETLED, LightsOf(locks));
+}
+
+void TerminalModes::SwitchConsole(int number) {
+  if (keyboard_) (void)system_.Ioctl(in_, VT_ACTIVATE, static_cast<unsigned long>(number));
 }
 
 std::optional<uint8_t> TerminalModes::SuspendCharacter() const {
@@ -123,12 +214,20 @@ void TerminalModes::Publish() {
   if (original_) emergency.settings = *original_;
   emergency.in = in_;
   emergency.out = out_;
+  emergency.keyboardMode = keyboard_ ? keyboard_->mode : -1;
+  emergency.system = &system_;
   emergencyArmed = active_ ? 1 : 0;
 }
 
 void TerminalModes::EmergencyRestore() {
   if (!emergencyArmed) return;
   emergencyArmed = 0;
+  if (emergency.keyboardMode >= 0) {
+    System& system = *emergency.system;
+    (void)system.Ioctl(emergency.in, KDSKBMODE, static_cast<unsigned long>(emergency.keyboardMode));
+    (void)system.Ioctl(emergency.in, KDSETLED, kConsoleLights);
+    (void)system.Ioctl(emergency.in, TCFLSH, TCIFLUSH);
+  }
   if (emergency.size > 0) (void)!::write(emergency.out, emergency.bytes, emergency.size);
   if (emergency.hasSettings) (void)::tcsetattr(emergency.in, TCSANOW, &emergency.settings);
 }

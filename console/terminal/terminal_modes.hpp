@@ -43,6 +43,23 @@ class TerminalModes {
   // The raw settings put back without leaving anything (a job continued by someone else).
   void ReapplyRaw();
 
+  // On a Linux virtual console: its keyboard sends scan codes for the run (raw mode), its
+  // lights are the program's (SetKeyboardLights). Every way out puts the console's keyboard
+  // mode back, gives the lights back to the console's own lock state and drops the scan codes
+  // not read yet; Resume sets raw mode again. False, with nothing changed, where the input is
+  // no virtual console whose keyboard types characters, or the mode cannot be set.
+  bool EnterRawKeyboard();
+  bool RawKeyboard() const { return keyboard_.has_value(); }
+  // kNumLockBit and kCapsLockBit as the console had them when raw mode began.
+  uint8_t ConsoleLocks() const { return keyboard_ ? keyboard_->consoleLocks : 0; }
+  // The lights for the lock bits of the shift-state byte (kScrollLockBit, kNumLockBit,
+  // kCapsLockBit).
+  void SetKeyboardLights(uint8_t locks);
+  // Brings virtual console `number` (1 is tty1) to the front.
+  void SwitchConsole(int number);
+  // Whether `fd` is a Linux virtual console.
+  static bool IsVirtualConsole(int fd, System& system = RealSystem());
+
   // The character the terminal's settings suspend with (Ctrl+Z), if they have one.
   std::optional<uint8_t> SuspendCharacter() const;
 
@@ -57,6 +74,8 @@ class TerminalModes {
   // What leaves every mode, last entered first.
   std::string UndoBytes() const;
   void LeaveSettings(bool now);
+  bool SetRawKeyboard();
+  void LeaveKeyboard();
   void Publish();
 
   int in_;
@@ -64,6 +83,12 @@ class TerminalModes {
   System& system_;
   std::optional<termios> original_;
   std::vector<Mode> modes_;
+  struct Keyboard {
+    int mode;              // the console's keyboard mode before ours
+    uint8_t consoleLocks;  // its lock state then
+    uint8_t lights;        // the lock bits the lights show now
+  };
+  std::optional<Keyboard> keyboard_;
   bool active_ = false;
   bool undoOwed_ = false;  // the last leave's bytes did not all reach the terminal
 };

@@ -32,6 +32,7 @@ TerminalEnvironment EnvironmentOfProcess() {
   if (const char* xterm = std::getenv("XTERM_VERSION"))
     (void)std::sscanf(xterm, "XTerm(%d)", &environment.xtermVersion);
   environment.multiplexed = std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr;
+  environment.virtualConsole = TerminalModes::IsVirtualConsole(kIn);
   return environment;
 }
 
@@ -94,6 +95,9 @@ std::optional<RunOutcome> RunInTerminalModes(const TerminalProgram& program, Not
   ok = ok && modes.Enter("", vt::kClearAll);
   ok = ok && modes.Enter(vt::kHideCursor, vt::kShowCursor);
   ok = ok && modes.Enter(vt::kKeypadApplication, vt::kKeypadNumeric);
+  // On a virtual console the keyboard itself, by scan codes; elsewhere, or where the console
+  // refuses, what the terminal sends.
+  if (ok) (void)modes.EnterRawKeyboard();
   if (!ok) {
     RunOutcome gone;
     // The terminal takes no output: it is gone, unless a signal gave up on it.
