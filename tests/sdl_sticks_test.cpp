@@ -370,6 +370,48 @@ TEST(WatchedFd, ANodeIsReadableWithNewsAndGoneWhenItEnds) {
   EXPECT_FALSE(WatchedFd::WatchDirectory("/nonexistent").has_value());
 }
 
+TEST_F(SdlSticksTest, AMissingDeviceDirectoryIsWaitedForWithoutTheClock) {
+  const testing::TemporaryDirectory parent("varn-dev-");
+  const std::filesystem::path input = parent.path() / "input";
+  SdlSticks watched(input.string());
+  ASSERT_EQ(watched.Watch().devices.size(), 1u) << "the parent is watched";
+  EXPECT_EQ(watched.Watch().period, std::nullopt);
+  std::filesystem::create_directory(input);
+  pollfd p{watched.Watch().devices[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 1000), 1) << "the directory's making wakes a wait";
+  StickReadings readings{};
+  watched.Measure(readings);
+  EXPECT_EQ(watched.Watch().period, std::chrono::milliseconds(100)) << "sticks looked for";
+  for (int n = 0; n < 60; ++n) watched.Measure(readings);
+  EXPECT_EQ(watched.Watch().period, std::nullopt);
+  // Now the directory itself is watched.
+  ASSERT_EQ(watched.Watch().devices.size(), 1u);
+  std::ofstream(input / "event3") << "";
+  p = {watched.Watch().devices[0], POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 1000), 1) << "a node made in it wakes a wait";
+}
+
+TEST(StickDiscovery, SdlWatchesTheDevicesItselfWhereNoUdevDaemonRuns) {
+  struct Case {
+    const char* userSetting;
+    bool udevRunning;
+    StickDiscovery discovery;
+  };
+  constexpr Case cases[] = {
+      {nullptr, true, StickDiscovery::Udev},     {nullptr, false, StickDiscovery::DeviceDirectory},
+      {"0", false, StickDiscovery::UsersChoice}, {"1", true, StickDiscovery::UsersChoice},
+      {"", false, StickDiscovery::UsersChoice},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseStickDiscovery(c.userSetting, c.udevRunning), c.discovery)
+        << (c.userSetting ? c.userSetting : "unset") << ", udev " << c.udevRunning;
+
+  const testing::TemporaryDirectory run("varn-run-");
+  EXPECT_FALSE(UdevRunning((run.path() / "control").string()));
+  std::ofstream(run.path() / "control") << "";
+  EXPECT_TRUE(UdevRunning((run.path() / "control").string()));
+}
+
 TEST(SdlSticks, LeavesTheProcessSignalsAlone) {
   std::map<int, void (*)(int)> before;
   for (const int sig : {SIGINT, SIGTERM}) {

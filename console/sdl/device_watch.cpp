@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace console {
@@ -20,6 +21,20 @@ std::optional<WatchedFd> WatchedFd::WatchDirectory(const std::string& directory)
   if (fd < 0) return std::nullopt;
   constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO;
   if (::inotify_add_watch(fd, directory.c_str(), kChanges | IN_ONLYDIR) < 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return WatchedFd(fd);
+}
+
+std::optional<WatchedFd> WatchedFd::WatchForDirectory(const std::string& directory) {
+  const size_t slash = directory.find_last_of('/');
+  const std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : directory.substr(0, slash);
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  if (::inotify_add_watch(fd, parent.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) < 0) {
     ::close(fd);
     return std::nullopt;
   }
@@ -55,6 +70,16 @@ WatchedFd::Drained WatchedFd::Drain() {
       return drained;
     }
   }
+}
+
+StickDiscovery ChooseStickDiscovery(const char* userSetting, bool udevRunning) {
+  if (userSetting != nullptr) return StickDiscovery::UsersChoice;
+  return udevRunning ? StickDiscovery::Udev : StickDiscovery::DeviceDirectory;
+}
+
+bool UdevRunning(const std::string& controlSocket) {
+  struct stat st {};
+  return ::stat(controlSocket.c_str(), &st) == 0;
 }
 
 }  // namespace console

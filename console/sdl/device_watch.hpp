@@ -17,6 +17,8 @@ class WatchedFd {
   // its node there first and gives it its permissions a little later; SDL may learn of it
   // later still.
   static std::optional<WatchedFd> WatchDirectory(const std::string& directory);
+  // `directory` made in its parent (/dev/input, once the kernel's event devices are loaded).
+  static std::optional<WatchedFd> WatchForDirectory(const std::string& directory);
 
   WatchedFd(WatchedFd&& other) noexcept;
   WatchedFd& operator=(WatchedFd&& other) noexcept;
@@ -37,5 +39,13 @@ class WatchedFd {
   explicit WatchedFd(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+
+// How SDL is to find sticks plugged in later. Through udev's announcements where a udev daemon
+// runs; where none runs (minimal systems, containers, rescue systems) none would ever come, so
+// SDL watches the device directory itself. A user's own SDL_JOYSTICK_DISABLE_UDEV stands.
+enum class StickDiscovery { Udev, DeviceDirectory, UsersChoice };
+StickDiscovery ChooseStickDiscovery(const char* userSetting, bool udevRunning);
+// A udev daemon runs: its control socket is there.
+bool UdevRunning(const std::string& controlSocket = "/run/udev/control");
 
 }  // namespace console

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -37,9 +38,17 @@ struct SdlSticks::Devices {
   StickRoles roles;
   std::map<SDL_JoystickID, OpenStick> open;
   std::optional<WatchedFd> hotplug;
-  int settling = 0;  // samples left to take on the clock
+  std::string hotplugDirectory;
+  bool awaitingDirectory = false;  // `hotplug` watches for the directory to be made
+  int settling = 0;                // samples left to take on the clock
   bool measured = false;
   bool found = false;  // a stick was open at a measurement
+
+  void WatchHotplug() {
+    hotplug = WatchedFd::WatchDirectory(hotplugDirectory);
+    awaitingDirectory = !hotplug;
+    if (awaitingDirectory) hotplug = WatchedFd::WatchForDirectory(hotplugDirectory);
+  }
 
   // Opens every device SDL lists that is not open yet. Device indexes shift as devices come
   // and go, so an added event's index is only a hint; a full scan is always right.
@@ -90,6 +99,11 @@ SdlSticks::SdlSticks(std::string hotplugDirectory) : devices_(std::make_unique<D
   // Measure updates the sticks itself. Left to SDL, every event wait in the same process (a
   // window's) would poll the sticks every millisecond instead of sleeping.
   SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+  // Without a udev daemon SDL would wait for its announcements forever and never see a stick
+  // plugged in later; watching the device directory itself, it sees one at once.
+  if (ChooseStickDiscovery(std::getenv("SDL_JOYSTICK_DISABLE_UDEV"), UdevRunning()) ==
+      StickDiscovery::DeviceDirectory)
+    (void)::setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0);
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
     devices_->error = SDL_GetError();
     return;
@@ -100,7 +114,8 @@ SdlSticks::SdlSticks(std::string hotplugDirectory) : devices_(std::make_unique<D
   for (const Uint32 type : {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION,
                             SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP, SDL_JOYBATTERYUPDATED})
     SDL_EventState(type, SDL_IGNORE);
-  if (!hotplugDirectory.empty()) devices_->hotplug = WatchedFd::WatchDirectory(hotplugDirectory);
+  devices_->hotplugDirectory = std::move(hotplugDirectory);
+  if (!devices_->hotplugDirectory.empty()) devices_->WatchHotplug();
   devices_->OpenNew();
 }
 
@@ -131,6 +146,8 @@ void SdlSticks::Measure(StickReadings& readings) {
     const WatchedFd::Drained drained = d.hotplug->Drain();
     if (drained.any) d.settling = kSettleSamples;
     if (drained.gone) d.hotplug.reset();
+    // Something was made beside where the directory belongs: perhaps the directory itself.
+    if (drained.any && d.awaitingDirectory) d.WatchHotplug();
   }
   if (d.settling > 0) --d.settling;
   // Reads every open stick's device and looks for sticks that came or went, without waiting

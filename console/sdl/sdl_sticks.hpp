@@ -29,8 +29,8 @@ struct ListedStick {
 class SdlSticks final : public StickSource {
  public:
   // `hotplugDirectory`: where the nodes of sticks appear; watched so that a display without
-  // sticks (or with only sticks on nodes) needs no clock. Empty: sticks are looked for on
-  // the clock instead.
+  // sticks (or with only sticks on nodes) needs no clock, and where it is missing, its parent
+  // is watched until it is made. Empty: sticks are looked for on the clock instead.
   explicit SdlSticks(std::string hotplugDirectory = "/dev/input");
   ~SdlSticks() override;
   SdlSticks(const SdlSticks&) = delete;
