@@ -105,7 +105,9 @@ int Launch(const CommandLine& line, const CommandInfo& info, const LaunchedProgr
   std::string error;
   const WindowModule* module = OpenWindowModule(error);
   if (module == nullptr) {
-    std::fprintf(stderr, "%s: window support is not installed: %s\n", info.command, error.c_str());
+    // The module's path is the program's directory, which may hold anything.
+    std::fprintf(stderr, "%s: window support is not installed: %s\n", info.command,
+                 PrintableText(error).c_str());
     return 1;  // as for a window that cannot be opened
   }
   WindowProgram window;

@@ -426,6 +426,18 @@ TEST(WindowModule, AMissingOrBrokenModuleIsOneLineAndTheTerminalStillRuns) {
     pty_test::PtySession session(program.string());
     EXPECT_TRUE(session.WaitForText("Press Any Key To Continue")) << session.View().Text();
   }
+  // Installed where the directory's name holds controls, the message shows it quoted.
+  const fs::path odd = tree.path() / "b\x1b[2J" / "bin" / "varncfg";
+  fs::create_directories(odd.parent_path());
+  fs::copy_file(VARNCFG_PATH, odd);
+  const Ran ran = RunCommand(odd.c_str(), {"--window"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err.rfind("varncfg: window support is not installed: '" + tree.path().string() +
+                              "/b'$'\\033''[2J/",
+                          0),
+            0u)
+      << ran.err;
+  EXPECT_TRUE(OneSafeLine(ran.err)) << ran.err;
 }
 
 }  // namespace
