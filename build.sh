@@ -79,6 +79,18 @@ trap hand_back EXIT
 
 build_release() { build_preset default; }
 
+# Whether apt's own user could read the file: others may read it and enter every folder above.
+readable_by_all() {  # file
+  local path dir
+  path=$(realpath "$1")
+  [ -n "$(find "$path" -maxdepth 0 -perm -o=r)" ] || return 1
+  dir=${path%/*}
+  while [ -n "$dir" ]; do
+    [ -n "$(find "$dir" -maxdepth 0 -perm -o=x)" ] || return 1
+    dir=${dir%/*}
+  done
+}
+
 # The program as the user who ran `sudo ./build.sh`, so that the file it writes is theirs.
 run_program() {  # program argument...
   if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_UID:-}" ] && [ "$SUDO_UID" -ne 0 ]; then
@@ -144,7 +156,13 @@ case "${1:-}" in
     fi
     rm -f "$log"
     deb=$(ls build/package/*.deb)
-    echo "Made $deb; install it with: sudo apt install ./$deb" >&2
+    if readable_by_all "$deb"; then
+      echo "Made $deb; install it with: sudo apt install ./$deb" >&2
+    else
+      # apt would fetch it unsandboxed, with a warning, from a folder only its owner may enter.
+      echo "Made $deb; install it from where apt may read it:" \
+        "cp $deb /tmp/ && sudo apt install /tmp/${deb##*/}" >&2
+    fi
     ;;
   *)
     echo "usage: ./build.sh run [ARGUMENT]... | tester [ARGUMENT]... | test | build | package" >&2

@@ -2,7 +2,8 @@
 # build.sh in a copy of its own, with sudo, apt-get, dpkg-query, cmake and the programs
 # replaced by stubs on PATH: what the install step hands apt-get through sudo, that apt's
 # output reaches the user, that `run` passes its arguments on (also when started with sh),
-# and that `sudo ./build.sh run` runs the program as the user who typed it.
+# that `package` names a path for the .deb that apt's own user may read, and that
+# `sudo ./build.sh run` runs the program as the user who typed it.
 #   build_script_test.sh SOURCE_DIR
 set -euo pipefail
 source=$1
@@ -24,6 +25,7 @@ stub sudo 'log=$STUB_LOG; [ "$1" = -v ] && exit 0; exec env -i PATH="$PATH" STUB
 stub apt-get 'echo "apt-get $* DEBIAN_FRONTEND=${DEBIAN_FRONTEND:-unset}" >>"$STUB_LOG"; echo "Unpacking $*"'
 stub dpkg-query 'exit 1'  # nothing is installed
 stub cmake 'exit 0'
+stub cpack 'mkdir -p build/package && touch build/package/varn_1.0.0_amd64.deb'
 # Ordinary users: `id -u` answers what the test poses as.
 stub id 'if [ "$1" = -u ] && [ -n "${STUB_UID:-}" ]; then echo "$STUB_UID"; else exec /usr/bin/id "$@"; fi'
 program='echo "$(basename "$0") uid=$(/usr/bin/id -u) args:$*"'
@@ -49,6 +51,16 @@ out=$(STUB_UID=1000 sh "$tree/build.sh" run -C "a dir" --edit 2>/dev/null) || fa
 [ "${out##*$'\n'}" = "varncfg uid=$(/usr/bin/id -u) args:-C a dir --edit" ] || fail "run: $out"
 out=$(STUB_UID=1000 "$tree/build.sh" tester --list 2>/dev/null) || fail "tester: $out"
 [ "${out##*$'\n'}" = "joygauge uid=$(/usr/bin/id -u) args:--list" ] || fail "tester: $out"
+
+# The .deb's install command names a path apt's own user may read.
+out=$(STUB_UID=1000 "$tree/build.sh" package 2>&1) || fail "package: $out"
+[ "${out##*$'\n'}" = "Made build/package/varn_1.0.0_amd64.deb; install it with: sudo apt install ./build/package/varn_1.0.0_amd64.deb" ] ||
+  fail "package, readable: $out"
+chmod 700 "$work"
+out=$(STUB_UID=1000 "$tree/build.sh" package 2>&1) || fail "package: $out"
+chmod 755 "$work"
+grep -q 'cp build/package/varn_1.0.0_amd64.deb /tmp/ && sudo apt install /tmp/varn_1.0.0_amd64.deb$' <<<"$out" ||
+  fail "package, in a private folder: $out"
 
 # Under sudo the program runs as the user who typed it.
 if [ "$(/usr/bin/id -u)" -eq 0 ]; then
