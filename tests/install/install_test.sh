@@ -30,6 +30,14 @@ if ! diff -u <(sort <<<"$expected") <(sort <<<"$actual"); then
 fi
 
 chmod 755 "$dest"  # mktemp's 0700 would keep an ordinary user out
+# The installed README points at nothing the package lacks: no file of the source tree.
+readme="$dest/usr/share/doc/varn/README.md"
+if leftovers=$(grep -nE 'build\.sh|`(console|config|tester|tests|bench|fuzz|tools|packaging)/|<!--' "$readme"); then
+  echo "install_test: the installed README names files of the source tree:" >&2
+  echo "$leftovers" >&2
+  exit 1
+fi
+
 for program in varncfg joygauge; do
   "$dest/usr/bin/$program" --version | grep -q "^$program " ||
     { echo "install_test: the installed $program does not run" >&2; exit 1; }
