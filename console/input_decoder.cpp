@@ -14,6 +14,10 @@
 // - On the Linux console ESC O P..S and ESC O l are keypad keys and Num Lock (its F1..F4 come
 //   as CSI [ A..D), and a bare CSI P is Pause. Its Shift+F1 and Shift+F2 send F11's and F12's
 //   codes and are read as those keys, as its keymap means them.
+// - ESC P and ESC ] begin a string (DCS, OSC) only while the terminal owes answers that come
+//   as strings, and only when the next byte can begin such an answer; otherwise they are
+//   Alt+P and Alt+]. A string ends at ST, BEL, or an ESC that begins something else (some
+//   terminals end their answers with a lone ESC).
 // - A byte that cannot continue a sequence (a control byte, ESC, DEL, non-ASCII) drops
 //   what was read of it and is then read afresh, so no key after a broken sequence is lost.
 #include "console/input_decoder.hpp"
@@ -175,6 +179,8 @@ void InputDecoder::Add(uint8_t byte) {
     case State::LinuxFunction: return LinuxFunction(byte);
     case State::Ss3: return Ss3(byte);
     case State::Utf8: return Utf8(byte);
+    case State::String: return String(byte);
+    case State::StringEscape: return StringEscape(byte);
   }
 }
 
@@ -183,6 +189,8 @@ void InputDecoder::Timeout() {
   if (was == State::Escape) Emit(Esc, 0);
   if (was == State::Csi && length_ == 0) Emit(LeftBracket, kAlt);
   if (was == State::Ss3 && length_ == 0) Emit(O, kAlt | kShift);
+  // A lone ESC ended the string; a string cut off is dropped.
+  if (was == State::StringEscape) DispatchString();
 }
 
 bool InputDecoder::Pending() const { return state_ != State::Ground; }
@@ -207,7 +215,7 @@ void InputDecoder::Ground(uint8_t byte) {
     if (const auto event = KeyEventForCharacter(static_cast<char>(byte))) keys_(*event);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     // A character outside ASCII has no PC key: read past it whole and drop it.
-    droppedNonAscii_ = true;
+    (byte < 0xC4 ? droppedLatin1_ : droppedBeyondLatin1_) = true;
     utf8Left_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
     state_ = State::Utf8;
   }
@@ -229,6 +237,11 @@ void InputDecoder::Escape(uint8_t byte) {
     StartSequence(State::Csi);
   } else if (byte == 'O') {
     StartSequence(State::Ss3);
+  } else if (expectStrings_ && (byte == 'P' || byte == ']')) {
+    state_ = State::String;
+    stringKind_ = byte;
+    string_.clear();
+    malformed_ = false;
   } else if (byte < 0x80) {
     state_ = State::Ground;
     if (auto event = KeyEventForCharacter(static_cast<char>(byte))) {
@@ -237,6 +250,48 @@ void InputDecoder::Escape(uint8_t byte) {
     }
   } else {
     Abandon(byte);  // Alt with a character the PC does not have
+  }
+}
+
+void InputDecoder::String(uint8_t byte) {
+  // Answers begin "> |" (XTVERSION), "1$r" or "0$r" (DECRQSS), a digit (OSC 4): anything else
+  // was Alt with that letter, typed.
+  if (string_.empty() && !malformed_) {
+    const bool answer =
+        stringKind_ == 'P' ? byte == '>' || byte == '0' || byte == '1' : byte >= '0' && byte <= '9';
+    if (!answer) {
+      state_ = State::Ground;
+      if (auto event = KeyEventForCharacter(static_cast<char>(stringKind_))) {
+        event->mods |= kAlt;
+        keys_(*event);
+      }
+      Ground(byte);
+      return;
+    }
+  }
+  if (byte == kEsc) {
+    state_ = State::StringEscape;
+  } else if (byte == 0x07) {
+    state_ = State::Ground;
+    DispatchString();
+  } else if (byte == 0x18 || byte == 0x1A) {
+    state_ = State::Ground;  // CAN and SUB cancel it
+  } else if (byte < 0x20 || byte > 0x7E || string_.size() >= kMaxString) {
+    malformed_ = true;  // read to its end and dropped
+  } else {
+    string_ += static_cast<char>(byte);
+  }
+}
+
+void InputDecoder::StringEscape(uint8_t byte) {
+  DispatchString();
+  if (byte == '\\') {
+    state_ = State::Ground;
+  } else if (byte == kEsc) {
+    state_ = State::Escape;  // a lone ESC ended it, and this one begins the next answer
+  } else {
+    state_ = State::Escape;
+    Escape(byte);
   }
 }
 
@@ -335,6 +390,28 @@ bool InputDecoder::UngluedAltBracket(uint8_t final) {
 
 void InputDecoder::Reply(TerminalReply reply) {
   if (replies_) replies_(reply);
+}
+
+void InputDecoder::DispatchString() {
+  using Kind = TerminalReply::Kind;
+  if (malformed_) return;
+  const std::string_view body = string_;
+  if (stringKind_ == 'P') {
+    if (body.starts_with(">|")) return Reply({Kind::TerminalVersion, 0, 0, string_.substr(2)});
+    if (body.size() >= 3 && body.substr(1, 2) == "$r")
+      return Reply({Kind::StatusString, body[0] == '1' ? 1 : 0, 0, string_.substr(3)});
+    return;
+  }
+  // OSC 4 ; index ; colour
+  if (!body.starts_with("4;")) return;
+  const size_t semicolon = body.find(';', 2);
+  if (semicolon == std::string_view::npos || semicolon == 2 || semicolon > 5) return;
+  int index = 0;
+  for (const char c : body.substr(2, semicolon - 2)) {
+    if (c < '0' || c > '9') return;
+    index = index * 10 + (c - '0');
+  }
+  Reply({Kind::PaletteColour, 0, index, string_.substr(semicolon + 1)});
 }
 
 void InputDecoder::DispatchCsi(uint8_t final) {

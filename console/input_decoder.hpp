@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/keyboard.hpp"
@@ -25,10 +26,15 @@ struct TerminalReply {
     SecondaryAttributes,
     ModifyKeys,  // CSI > resource ; value m (XTQMODKEYS); the resource (4: modifyOtherKeys) in
                  // `mode`
+    // The strings below come only while ExpectStrings is on; `text` is the string's body.
+    TerminalVersion,  // DCS > | name(version) ST (XTVERSION): the name and version in `text`
+    StatusString,   // DCS valid $ r setting ST (DECRQSS): 1 or 0 in `value`, the setting in `text`
+    PaletteColour,  // OSC 4 ; index ; colour BEL or ST: the index in `mode`, the colour in `text`
   };
   Kind kind;
   int value = 0;
   int mode = 0;
+  std::string text{};
 };
 
 // Whose meaning the codes that terminals disagree on have.
@@ -55,11 +61,27 @@ class InputDecoder {
   // Bytes are held waiting for the rest of a sequence.
   bool Pending() const;
   // Characters outside ASCII have arrived (and were dropped): the keyboard types what a US
-  // one does not, so the terminal is sending another layout's characters.
-  bool DroppedNonAscii() const { return droppedNonAscii_; }
+  // one does not, so the terminal is sending another layout's characters. Those of U+0080..
+  // U+00FF are also what Alt with an ASCII key becomes when an 8-bit Alt passes a multiplexer,
+  // so they are told apart.
+  bool DroppedNonAscii() const { return droppedLatin1_ || droppedBeyondLatin1_; }
+  bool DroppedBeyondLatin1() const { return droppedBeyondLatin1_; }
+  // The terminal owes answers that come as strings (DCS, OSC): while on, ESC P and ESC ] begin
+  // one, read to its end and given as a reply; while off, they are Alt+P and Alt+], as typed.
+  void ExpectStrings(bool on) { expectStrings_ = on; }
 
  private:
-  enum class State : uint8_t { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8 };
+  enum class State : uint8_t {
+    Ground,
+    Escape,
+    Csi,
+    LinuxFunction,
+    Ss3,
+    Utf8,
+    String,
+    StringEscape
+  };
+  static constexpr size_t kMaxString = 128;
   static constexpr int kMaxFields = 4;
   static constexpr int kMaxSubfields = 3;
 
@@ -69,6 +91,9 @@ class InputDecoder {
   void LinuxFunction(uint8_t byte);
   void Ss3(uint8_t byte);
   void Utf8(uint8_t byte);
+  void String(uint8_t byte);
+  void StringEscape(uint8_t byte);
+  void DispatchString();
   void StartSequence(State state);
   void Abandon(uint8_t byte);
   void Digit(uint8_t byte);
@@ -102,7 +127,11 @@ class InputDecoder {
   uint8_t intermediate_ = 0;  // a byte 0x20..0x2F before the final byte
   bool malformed_ = false;
   int utf8Left_ = 0;  // continuation bytes still expected
-  bool droppedNonAscii_ = false;
+  bool droppedLatin1_ = false;
+  bool droppedBeyondLatin1_ = false;
+  bool expectStrings_ = false;
+  uint8_t stringKind_ = 0;  // 'P' (DCS) or ']' (OSC)
+  std::string string_;      // the string's body so far
 };
 
 }  // namespace console

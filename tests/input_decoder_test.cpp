@@ -292,13 +292,83 @@ TEST(InputDecoder, TerminalRepliesNeverBecomeKeys) {
   }
 }
 
+// While the terminal owes string answers: XTVERSION, DECRQSS and OSC 4, ended by ST, BEL or a
+// lone ESC, between two keys and split anywhere. Text that no answer begins with is Alt with
+// the letter, then what was typed.
+TEST(InputDecoder, StringAnswersWhileOwedAndAltKeysOtherwise) {
+  using Kind = TerminalReply::Kind;
+  struct Row {
+    const char* bytes;
+    Kind kind;
+    int value;
+    int mode;
+    const char* text;
+  } rows[] = {
+      {"\x1bP>|XTerm(379)\x1b\\", Kind::TerminalVersion, 0, 0, "XTerm(379)"},
+      {"\x1bP>|tmux 3.3a\a", Kind::TerminalVersion, 0, 0, "tmux 3.3a"},
+      {"\x1bP1$r2 q\x1b\\", Kind::StatusString, 1, 0, "2 q"},
+      {"\x1bP0$r\x1b\\", Kind::StatusString, 0, 0, ""},
+      {"\x1b]4;1;rgb:cdcd/0000/0000\a", Kind::PaletteColour, 0, 1, "rgb:cdcd/0000/0000"},
+      {"\x1b]4;15;rgb:ffff/ffff/ffff\x1b\\", Kind::PaletteColour, 0, 15, "rgb:ffff/ffff/ffff"},
+      {"\x1b]4;3;rgb:cdcd/cdcd/0000\x1b", Kind::PaletteColour, 0, 3, "rgb:cdcd/cdcd/0000"},
+  };
+  for (const Row& row : rows) {
+    for (const size_t chunk : {size_t{0}, size_t{1}}) {
+      Decoded out;
+      InputDecoder decoder([&](KeyEvent e) { out.keys.push_back(e); },
+                           [&](TerminalReply r) { out.replies.push_back(r); });
+      decoder.ExpectStrings(true);
+      // The device attributes that end the round follow, as they do.
+      const std::string bytes = "a"s + row.bytes + "\x1b[?1;2cb";
+      for (size_t i = 0; i < bytes.size(); i += chunk == 0 ? bytes.size() : chunk)
+        decoder.Add(std::string_view(bytes).substr(i, chunk == 0 ? bytes.size() : chunk));
+      if (decoder.Pending()) decoder.Timeout();
+      EXPECT_EQ(out.keys, (Keys{key(A), key(B)})) << row.bytes + 1;
+      ASSERT_GE(out.replies.size(), 1u) << row.bytes + 1;
+      EXPECT_EQ(out.replies[0].kind, row.kind) << row.bytes + 1;
+      EXPECT_EQ(out.replies[0].value, row.value) << row.bytes + 1;
+      EXPECT_EQ(out.replies[0].mode, row.mode) << row.bytes + 1;
+      EXPECT_EQ(out.replies[0].text, row.text) << row.bytes + 1;
+    }
+  }
+  // Typed while answers are owed: no answer begins so. Typed later: never a string.
+  Keys typed;
+  InputDecoder decoder([&](KeyEvent e) { typed.push_back(e); }, nullptr);
+  decoder.ExpectStrings(true);
+  decoder.Add("\x1bPx\x1b]a");
+  EXPECT_EQ(typed, (Keys{key(P, kAlt | kShift), key(X), key(RightBracket, kAlt), key(A)}));
+  decoder.ExpectStrings(false);
+  typed.clear();
+  decoder.Add("\x1bP>\x1b]4");
+  EXPECT_EQ(typed, (Keys{key(P, kAlt | kShift), key(Period, kShift), key(RightBracket, kAlt),
+                         key(Digit4)}));
+  // A string cut off is dropped with what it held, and the keys after it come.
+  typed.clear();
+  decoder.ExpectStrings(true);
+  decoder.Add("\x1b]4;1;rgb:cd");
+  decoder.Timeout();
+  decoder.Add("z");
+  EXPECT_EQ(typed, (Keys{key(Z)}));
+}
+
 TEST(InputDecoder, TellsWhenCharactersOutsideAsciiWereDropped) {
-  for (const auto& [bytes, dropped] :
-       {std::pair{"az\x1b[24~\x1b[121::122u", false}, std::pair{"a\xc3\xb6", true},
-        std::pair{"\x1b\xc3\xa9", true}}) {
+  struct Row {
+    const char* bytes;
+    bool dropped;
+    bool beyondLatin1;  // not what Alt with an ASCII key becomes through a multiplexer
+  } rows[] = {
+      {"az\x1b[24~\x1b[121::122u", false, false},
+      {"a\xc3\xb6", true, false},     // U+00F6
+      {"\x1b\xc3\xa9", true, false},  // U+00E9
+      {"\xc2\xb1", true, false},      // U+00B1
+      {"\xc4\x9f", true, true},       // U+011F
+      {"\xe2\x82\xac", true, true},   // U+20AC
+  };
+  for (const Row& row : rows) {
     InputDecoder decoder([](KeyEvent) {}, nullptr);
-    decoder.Add(bytes);
-    EXPECT_EQ(decoder.DroppedNonAscii(), dropped) << bytes;
+    decoder.Add(row.bytes);
+    EXPECT_EQ(decoder.DroppedNonAscii(), row.dropped) << row.bytes;
+    EXPECT_EQ(decoder.DroppedBeyondLatin1(), row.beyondLatin1) << row.bytes;
   }
 }
 

@@ -146,7 +146,8 @@ TEST(TerminalBackend, AsksWithoutWaitingAndActsOnTheAnswersAsTheyCome) {
   TerminalBackend backend(kTerminal, kTerminal, modes, {"xterm-256color", ""}, system);
   // The questions go out, and nothing waits for their answers (an unscripted wait would fail).
   backend.Start();
-  EXPECT_EQ(system.written, "\x1b[?u\x1b[?2026$p\x1b[?1035$p\x1b[?1036$p\x1b[>c\x1b[c");
+  EXPECT_EQ(system.written,
+            "\x1b[?u\x1b[?2026$p\x1b[?1035$p\x1b[?1036$p\x1b[>0q\x1bP$q q\x1b\\\x1b[>c\x1b[c");
   system.written.clear();
 
   // The first frame at once, in the colours TERM allows; a key typed before the answers, and
@@ -199,8 +200,64 @@ TEST(TerminalBackend, XtermKeyModesArePutBackAsTheTerminalHadThem) {
   EXPECT_NE(system.written.find("48;2;0;0;0"), std::string::npos);
   system.written.clear();
   modes.Leave();
-  EXPECT_EQ(system.written, "\x1b[>4;0m\x1b[?1036l\x1b[?1035h");
+  // The cursor's style as xterm said it had it (DECRQSS gave none here: its default).
+  EXPECT_EQ(system.written, "\x1b[0 q\x1b[>4;0m\x1b[?1036l\x1b[?1035h");
   EXPECT_TRUE(keys.empty());
+}
+
+// A terminal known only as a 16-colour one: its palette is asked for once the first round is
+// in, made the VGA's, and put back as it reported it (reset where it did not answer); its
+// cursor style comes back as DECRQSS told it. A key typed meanwhile, and Alt+P and Alt+] once
+// the rounds are over, are keys.
+TEST(TerminalBackend, SixteenColoursGetTheVgaPaletteAndTheTerminalsOwnBack) {
+  FakeTerminal system;
+  TerminalModes modes(kTerminal, kTerminal, system);
+  TerminalBackend backend(kTerminal, kTerminal, modes, {"xterm", ""}, system);
+  backend.Start();
+  system.written.clear();
+  system.steps.push_back({0, POLLIN, "\x1bP1$r2 q\x1b\\\x1b[>0;10;1c\x1b[?1;2c", 0});
+  Screen screen;
+  KeyQueue keys;
+  backend.Wait(screen, keys);
+  const std::string asked = system.written;
+  EXPECT_NE(asked.find("\x1b]4;0;?\a\x1b]4;1;?\a"), std::string::npos) << asked;
+  EXPECT_NE(asked.find("\x1b]4;15;?\a\x1b[c"), std::string::npos) << asked;
+  EXPECT_EQ(asked.find("\x1b]4;0;rgb"), std::string::npos) << "set before it was asked";
+
+  // Entry 15 unanswered; entry 3's answer split across reads and ended by a lone ESC.
+  std::string answers = "\x1b]4;0;rgb:0000/0000/0000\a\x1b]4;1;rgb:cdcd/0000/0000\x1b\\";
+  answers += "\x1b]4;2;rgb:0000/cdcd/0000\a\x1b]4;3;rgb:cd";
+  std::string rest = "cd/cdcd/0000\x1b";
+  for (int index = 4; index < 15; ++index) rest += "\x1b]4;" + std::to_string(index) + ";#123456\a";
+  rest += "z\x1b[?1;2c";
+  system.written.clear();
+  system.steps.push_back({0, POLLIN, answers, 0});
+  system.steps.push_back({0, POLLIN, rest, 0});
+  backend.Wait(screen, keys);
+  backend.Wait(screen, keys);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_TRUE(keys.front() == *KeyEventForCharacter('z'));
+  // ANSI 3 is the PC's brown, 4 its blue, 12 its bright blue.
+  EXPECT_NE(system.written.find("\x1b]4;3;rgb:aa/55/00\a\x1b]4;4;rgb:00/00/aa\a"),
+            std::string::npos)
+      << system.written;
+  EXPECT_NE(system.written.find("\x1b]4;12;rgb:55/55/ff\a"), std::string::npos);
+
+  keys.clear();
+  system.steps.push_back({0, POLLIN, "\x1bP\x1b]", 0});
+  backend.Wait(screen, keys);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_TRUE(keys[0].key == PcKey::P && (keys[0].mods & kAlt) != 0);
+  EXPECT_TRUE(keys[1].key == PcKey::RightBracket && (keys[1].mods & kAlt) != 0);
+
+  system.written.clear();
+  modes.Leave();
+  const std::string undo = system.written;
+  EXPECT_EQ(undo.rfind("\x1b]4;0;rgb:0000/0000/0000\a\x1b]4;1;rgb:cdcd/0000/0000\a", 0), 0u)
+      << undo;
+  EXPECT_NE(undo.find("\x1b]4;3;rgb:cdcd/cdcd/0000\a\x1b]4;4;#123456\a"), std::string::npos);
+  EXPECT_NE(undo.find("\x1b]4;14;#123456\a\x1b]104;15\a"), std::string::npos) << undo;
+  EXPECT_NE(undo.find("\x1b[2 q"), std::string::npos) << undo;
 }
 
 }  // namespace

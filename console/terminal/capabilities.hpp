@@ -3,6 +3,7 @@
 // what puts each back. Pure: the backend gathers the answers and acts on the decisions.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,14 +30,20 @@ struct TerminalAnswers {
   std::optional<int> altSendsEscape;  // DECRQM 1036: xterm's Alt sends ESC first
   std::optional<int> terminalKind;    // secondary device attributes: 41 is xterm
   int terminalVersion = 0;            // and its version (xterm: the patch number)
+  std::optional<std::string> name;    // XTVERSION: "XTerm(379)", "kitty(0.26.5)"
+  std::optional<int> cursorStyle;     // DECRQSS of DECSCUSR: the terminal's cursor style
   bool complete = false;              // the primary device attributes came: all is said
 };
+
+// The answers to the palette questions (OSC 4 of the 16 colours), each as the terminal gave
+// it ("rgb:cdcd/0000/0000"), empty where none came.
+using PaletteAnswers = std::array<std::optional<std::string>, 16>;
 
 // TERM=linux and its variants, or a virtual console: the Linux console.
 bool IsLinuxConsole(const TerminalEnvironment& environment);
 
 // The exact VGA colours where the terminal shows 24-bit colour (COLORTERM says so, TERM names a
-// terminal that always does, xterm says it is one, or the answers show one), else the nearest
+// terminal that always does, or its name, version or attributes show one), else the nearest
 // 256-colour entries for a 256-colour TERM, else the 16 palette colours (the Linux console's own
 // way on TERM=linux).
 ColourMode ChooseColourMode(const TerminalEnvironment& environment, const TerminalAnswers& answers);
@@ -62,9 +69,26 @@ bool AsksModifyOtherKeys(const TerminalAnswers& answers);
 // What puts modifyOtherKeys back once XTQMODKEYS has told its value (nothing: the reset form).
 std::string ModifyOtherKeysUndo(std::optional<int> reported);
 
+// XTVERSION and DECRQSS go to every terminal but the Linux console, which would print them.
+bool AsksStrings(const TerminalEnvironment& environment);
+
+// With only the 16 palette colours, the palette is asked for (once the answers are complete)
+// so that it can be made the VGA's for the run and put back exactly.
+bool AsksPalette(const TerminalEnvironment& environment, const TerminalAnswers& answers);
+// The VGA's colours in the 16 palette entries, and what puts back each as it was: the colour
+// the terminal reported, or its reset (OSC 104) where it did not answer. None where no entry
+// was answered: a terminal that cannot tell its palette keeps it.
+std::optional<ModeChange> PaletteChange(const PaletteAnswers& palette);
+
+// The PC's cursor, a blinking underline (DECSCUSR 3), once the answers are complete, put back
+// as DECRQSS reported it or else by the terminal's default (0). None on the Linux console.
+std::optional<ModeChange> CursorShape(const TerminalEnvironment& environment,
+                                      const TerminalAnswers& answers);
+
 // Whether to tell the user, at the end, that keys were taken by the characters they type and
 // not by their position: there is no kitty protocol, and either characters outside ASCII came
-// or the system's keyboard layout (empty: unknown) is not the US one.
+// or the system's keyboard layout (empty: unknown) is not the US one. `droppedNonAscii` leaves
+// out U+0080..U+00FF inside a multiplexer, where they are Alt with an ASCII key.
 bool KeyPositionsUnknown(bool kittyProtocol, bool droppedNonAscii, std::string_view systemLayout);
 
 }  // namespace console

@@ -24,16 +24,36 @@ constexpr int kEmptyReadsAtHangUp = 100;
 constexpr int kMostStepsPerClockRead = 64;
 constexpr auto kQuickSteps = std::chrono::microseconds(100);
 
-// Kitty keyboard flags, synchronized output, xterm's two key modes, which terminal it is,
-// then primary device attributes, which every terminal answers and so ends the round.
-std::string QueryBytes() {
+// Kitty keyboard flags, synchronized output, xterm's two key modes, the terminal's name and
+// cursor style, which terminal it is, then primary device attributes, which every terminal
+// answers and so ends the round.
+std::string QueryBytes(const TerminalEnvironment& environment) {
   std::string query(vt::kQueryKittyFlags);
   query += vt::kQuerySynchronizedOutput;
   query += vt::kQueryNumLockKeypad;
   query += vt::kQueryAltSendsEscape;
+  if (AsksStrings(environment)) {
+    query += vt::kQueryVersion;
+    query += vt::kQueryCursorStyle;
+  }
   query += vt::kQuerySecondaryAttributes;
   query += vt::kQueryDeviceAttributes;
   return query;
+}
+
+// The 16 palette entries, then the device attributes that end the round.
+std::string PaletteQueryBytes() {
+  std::string query;
+  for (int index = 0; index < 16; ++index) query += "\x1b]4;" + std::to_string(index) + ";?\a";
+  query += vt::kQueryDeviceAttributes;
+  return query;
+}
+
+// DECSCUSR's style in a DECRQSS answer: "2 q".
+std::optional<int> CursorStyleOf(const std::string& setting) {
+  if (setting.size() != 3 || setting[1] != ' ' || setting[2] != 'q') return std::nullopt;
+  if (setting[0] < '0' || setting[0] > '6') return std::nullopt;
+  return setting[0] - '0';
 }
 
 // XTWINOPS: resize the text area to rows x columns.
@@ -115,7 +135,8 @@ void TerminalBackend::Start() {
     ActOnAnswers();
     return;
   }
-  asked_ = WriteAll(system_, out_, QueryBytes());
+  asked_ = WriteAll(system_, out_, QueryBytes(environment_));
+  decoder_.ExpectStrings(asked_ && AsksStrings(environment_));
 }
 
 void TerminalBackend::OnReply(const TerminalReply& reply) {
@@ -125,7 +146,17 @@ void TerminalBackend::OnReply(const TerminalReply& reply) {
     modifyOtherKeys_.reset();
     return;
   }
-  // Only the start-up round is ours; whatever comes after it is nobody's question.
+  if (paletteAsked_ && !paletteComplete_) {
+    if (reply.kind == Kind::PaletteColour && reply.mode >= 0 && reply.mode < 16)
+      palette_[static_cast<size_t>(reply.mode)] = reply.text;
+    if (reply.kind == Kind::DeviceAttributes) {
+      paletteComplete_ = true;
+      decoder_.ExpectStrings(false);
+      if (const auto change = PaletteChange(palette_)) (void)modes_.Enter(change->on, change->off);
+    }
+    return;
+  }
+  // Only the start-up rounds are ours; whatever comes after them is nobody's question.
   if (!asked_ || answers_.complete) return;
   switch (reply.kind) {
     case Kind::KeyboardFlags: answers_.kittyFlags = reply.value; break;
@@ -138,11 +169,17 @@ void TerminalBackend::OnReply(const TerminalReply& reply) {
       answers_.terminalKind = reply.mode;
       answers_.terminalVersion = reply.value;
       break;
+    case Kind::TerminalVersion: answers_.name = reply.text; break;
+    case Kind::StatusString:
+      if (reply.value == 1 && !answers_.cursorStyle)
+        answers_.cursorStyle = CursorStyleOf(reply.text);
+      break;
     case Kind::DeviceAttributes:
       answers_.complete = true;
       ActOnAnswers();
       break;
-    case Kind::ModifyKeys: break;
+    case Kind::ModifyKeys:
+    case Kind::PaletteColour: break;
   }
 }
 
@@ -158,7 +195,13 @@ void TerminalBackend::ActOnAnswers() {
     if (change.on == vt::kModifyOtherKeysOn && AsksModifyOtherKeys(answers_))
       modifyOtherKeys_ = modes_.LastEntered();
   }
+  if (const auto shape = CursorShape(environment_, answers_))
+    (void)modes_.Enter(shape->on, shape->off);
   presenter_.SetCapabilities(ChooseCapabilities(environment_, answers_));
+  // Only 16 colours: the palette is made the VGA's where the terminal tells what it was.
+  paletteAsked_ = AsksPalette(environment_, answers_) && AsksStrings(environment_) &&
+                  WriteAll(system_, out_, PaletteQueryBytes());
+  decoder_.ExpectStrings(paletteAsked_);
   AskForFullSize();
 }
 

@@ -38,8 +38,11 @@ class TerminalBackend final : public Backend {
   PacingClock::time_point Now() override { return Clock::now(); }
 
   const TerminalAnswers& Answers() const { return answers_; }
-  // Characters outside ASCII came from the keyboard (and had no PC key).
-  bool DroppedNonAscii() const { return decoder_.DroppedNonAscii(); }
+  // Characters outside ASCII came from the keyboard (and had no PC key). Inside tmux or screen
+  // those of U+0080..U+00FF are left out: an 8-bit Alt with an ASCII key arrives as them.
+  bool DroppedNonAscii() const {
+    return environment_.multiplexed ? decoder_.DroppedBeyondLatin1() : decoder_.DroppedNonAscii();
+  }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -69,10 +72,13 @@ class TerminalBackend final : public Backend {
   System& system_;
   Presenter presenter_;
   InputDecoder decoder_;
-  ScancodeReader reader_;     // the virtual console's keyboard in raw mode
-  KeyQueue scanned_;          // keystrokes the reader has just made
-  KeyQueue* sink_ = nullptr;  // where decoded keys go: the program's queue while it is at hand
-  bool asked_ = false;        // the start-up questions went out
+  ScancodeReader reader_;         // the virtual console's keyboard in raw mode
+  KeyQueue scanned_;              // keystrokes the reader has just made
+  KeyQueue* sink_ = nullptr;      // where decoded keys go: the program's queue while it is at hand
+  bool asked_ = false;            // the start-up questions went out
+  bool paletteAsked_ = false;     // the palette questions went out
+  bool paletteComplete_ = false;  // and their round has ended
+  PaletteAnswers palette_;
   std::optional<TerminalModes::ModeId> modifyOtherKeys_;  // its undo waits for XTQMODKEYS
   // The size the terminal had before we asked for 80x25, the size asked for, and the mode
   // whose undo gives the old size back while the terminal still has the one asked for.

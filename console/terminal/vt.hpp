@@ -19,6 +19,8 @@ inline constexpr std::string_view kCursorHome = "\x1b[H";
 inline constexpr std::string_view kEraseAll = "\x1b[2J";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
+// DECSCUSR 3: the PC's cursor, a blinking underline.
+inline constexpr std::string_view kCursorUnderlineBlinking = "\x1b[3 q";
 
 // The numeric keypad sends its own sequences in application mode.
 inline constexpr std::string_view kKeypadApplication = "\x1b=";
@@ -47,8 +49,14 @@ inline constexpr std::string_view kQueryNumLockKeypad = "\x1b[?1035$p";
 inline constexpr std::string_view kQueryAltSendsEscape = "\x1b[?1036$p";
 // XTQMODKEYS: the value of modifyOtherKeys (xterm only).
 inline constexpr std::string_view kQueryModifyOtherKeys = "\x1b[?4m";
+// XTVERSION: the terminal's name and version, as a DCS string.
+inline constexpr std::string_view kQueryVersion = "\x1b[>0q";
+// DECRQSS of DECSCUSR: the cursor style, as a DCS string.
+inline constexpr std::string_view kQueryCursorStyle = "\x1bP$q q\x1b\\";
 // Secondary device attributes: which terminal and version.
 inline constexpr std::string_view kQuerySecondaryAttributes = "\x1b[>c";
+// OSC 4 of a palette entry: "\x1b]4;" index ";?\a". BEL, not ST: some terminals end their
+// answer to ST with a lone ESC.
 // Primary device attributes: every terminal answers, and answers in order, so this ends a round.
 inline constexpr std::string_view kQueryDeviceAttributes = "\x1b[c";
 

@@ -133,6 +133,15 @@ void ExpectRestored(const PtySession& session) {
   const std::string& out = session.Output();
   EXPECT_NE(out.find("\x1b="), std::string::npos);
   EXPECT_GT(out.rfind("\x1b>"), out.rfind("\x1b="));
+  // The last cursor style asked for (DECSCUSR) is not the run's own.
+  size_t lastStyle = std::string::npos;
+  for (size_t at = out.find(" q"); at != std::string::npos; at = out.find(" q", at + 1))
+    if (at >= 3 && out.compare(at - 3, 2, "\x1b[") == 0 && out[at - 1] >= '0' && out[at - 1] <= '6')
+      lastStyle = at - 1;
+  if (lastStyle != std::string::npos) {
+    EXPECT_NE(out[lastStyle], '3') << "the run's cursor left on";
+  }
+  EXPECT_EQ(session.Palette(), session.StartingPalette());
 }
 
 PtySession::PtySession(const std::string& program, PtyOptions options)
@@ -140,6 +149,7 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
   // The Linux console shows bold as bright.
   view_.SetBoldIsBright(options_.term.starts_with("linux"));
   directory_ = options_.directory;
+  palette_ = options_.palette;
   if (directory_.empty()) {
     ownDirectory_ = console::testing::TemporaryDirectory("varn-pty-");
     directory_ = ownDirectory_.path().string();
@@ -179,6 +189,7 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
           ::setuid(*options_.user) != 0)
         ::_exit(126);
     }
+    if (options_.outputStoppedAtStart) ::tcflow(STDOUT_FILENO, TCOOFF);
     if (options_.asJob) RunAsJob(argv.data());
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -235,6 +246,8 @@ void PtySession::Take(std::string_view bytes) {
   }
   std::string answers = view_.TakeAnswers();
   if (!options_.answerQueries) return;
+  // In order: the palette's answers come before those of the questions that followed them.
+  if (!palette_.empty()) answers.insert(0, TakePalette());
   if (options_.synchronizedOutput) {
     // The emulator does not know the mode and would say so; our answer above stands.
     for (size_t at; (at = answers.find("\x1b[?2026;0$y")) != std::string::npos;)
@@ -246,6 +259,33 @@ void PtySession::Take(std::string_view bytes) {
       answers.replace(at, own.size(), options_.secondaryAttributes);
   }
   Send(answers);
+}
+
+// OSC 4 and OSC 104 as a terminal with a palette takes them: "4;n;?" answered, "4;n;spec"
+// set, "104;n" reset to the terminal's own default, which differs from what it had. Only BEL-ended ones, as the programs send them.
+std::string PtySession::TakePalette() {
+  std::string answers;
+  for (;;) {
+    const size_t start = output_.find("\x1b]", paletteScanned_);
+    if (start == std::string::npos) break;
+    const size_t end = output_.find('\a', start);
+    if (end == std::string::npos) break;
+    paletteScanned_ = end + 1;
+    const std::string body = output_.substr(start + 2, end - start - 2);
+    int index = -1;
+    char rest[64] = "";
+    if (std::sscanf(body.c_str(), "104;%d", &index) == 1) {
+      // The colour the terminal starts with, which is not the one it had (set by a theme).
+      if (index >= 0 && index < 16) palette_[index] = "reset";
+    } else if (std::sscanf(body.c_str(), "4;%d;%63s", &index, rest) == 2 && index >= 0 &&
+               index < 16) {
+      if (std::string(rest) == "?")
+        answers += "\x1b]4;" + std::to_string(index) + ';' + palette_[index] + '\a';
+      else
+        palette_[index] = rest;
+    }
+  }
+  return answers;
 }
 
 void PtySession::HangUp() {

@@ -38,6 +38,11 @@ struct PtyOptions {
   // Take CSI 8 ; rows ; columns t as xterm does where window operations are allowed.
   bool honourResize = false;
   std::optional<uid_t> user;  // run as this user (and its own group); needs root
+  // A palette the terminal keeps and tells (OSC 4 queries answered, sets and OSC 104 resets
+  // taken); empty: OSC 4 is not answered, as by the emulator itself.
+  std::vector<std::string> palette;
+  // Start with output stopped on the program's side, as XOFF would have it.
+  bool outputStoppedAtStart = false;
 };
 
 // The terminal settings a shell leaves before it starts a program.
@@ -79,6 +84,9 @@ class PtySession {
   // Sets them, as a shell does when a job stops.
   void SetSettings(const termios& settings);
   const std::string& Output() const { return output_; }
+  // The palette as the terminal now has it (see PtyOptions::palette).
+  const std::vector<std::string>& Palette() const { return palette_; }
+  const std::vector<std::string>& StartingPalette() const { return options_.palette; }
   const VtermView& View() const { return view_; }
   const std::string& Directory() const { return directory_; }
   // The program's process (for a job, the program itself, not the session leader).
@@ -86,6 +94,7 @@ class PtySession {
 
  private:
   void Take(std::string_view bytes);
+  std::string TakePalette();
 
   PtyOptions options_;
   VtermView view_;
@@ -93,12 +102,14 @@ class PtySession {
   pid_t pid_ = -1;
   std::optional<int> status_;
   std::string output_;
+  size_t paletteScanned_ = 0;  // output_ up to here has been looked at for OSC 4
+  std::vector<std::string> palette_;
   std::string directory_;
   console::testing::TemporaryDirectory ownDirectory_;  // when the options named none
 };
 
-// The terminal is back as it was: settings, main screen, cursor shown, keypad mode reset
-// after it was set.
+// The terminal is back as it was: settings, main screen, cursor shown in the style it had,
+// keypad mode reset after it was set, the palette as at the start.
 void ExpectRestored(const PtySession& session);
 
 }  // namespace pty_test

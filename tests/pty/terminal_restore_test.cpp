@@ -176,6 +176,54 @@ TEST(TerminalRestore, CtrlZRestoresWhileStoppedAndRedrawsOnContinue) {
   ExpectRestored(session);
 }
 
+// A 16-colour terminal that tells its palette: the VGA's colours for the run (brown, not dark
+// yellow), and its own back, exactly, on leaving, while stopped, and after a signal.
+TEST(TerminalRestore, ThePaletteIsTheVgasForTheRunAndTheTerminalsOwnAfter) {
+  const std::vector<std::string> own = {
+      "rgb:0000/0000/0000", "rgb:cdcd/0000/0000", "rgb:0000/cdcd/0000", "rgb:cdcd/cdcd/0000",
+      "rgb:0000/0000/eeee", "rgb:cdcd/0000/cdcd", "rgb:0000/cdcd/cdcd", "rgb:e5e5/e5e5/e5e5",
+      "rgb:7f7f/7f7f/7f7f", "rgb:ffff/0000/0000", "rgb:0000/ffff/0000", "rgb:ffff/ffff/0000",
+      "rgb:5c5c/5c5c/ffff", "rgb:ffff/0000/ffff", "rgb:0000/ffff/ffff", "#ffffff"};
+  for (const char* way : {"end", "signal", "suspend"}) {
+    SCOPED_TRACE(way);
+    PtyOptions options;
+    options.term = "xterm";
+    options.palette = own;
+    options.asJob = true;
+    PtySession session(KEYECHO_PATH, options);
+    ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+    ASSERT_TRUE(session.WaitUntil([&] { return session.Palette()[3] == "rgb:aa/55/00"; }))
+        << session.Palette()[3];
+    EXPECT_EQ(session.Palette()[4], "rgb:00/00/aa");
+    EXPECT_EQ(session.Palette()[15], "rgb:ff/ff/ff");
+    if (std::string_view(way) == "suspend") {
+      session.Send("\x1a");
+      ASSERT_TRUE(session.WaitUntil([&] { return ProcessState(session.Pid()) == 'T'; }));
+      session.Pump(50);
+      EXPECT_EQ(session.Palette(), own);
+      session.Signal(SIGCONT);
+      ASSERT_TRUE(session.WaitUntil([&] { return session.Palette()[3] == "rgb:aa/55/00"; }));
+    }
+    if (std::string_view(way) == "signal") {
+      session.Signal(SIGTERM);
+    } else {
+      session.Send("Q");
+    }
+    ASSERT_TRUE(session.WaitExit());
+    ExpectRestored(session);
+  }
+  // Where the terminal does not tell its palette, it is left alone.
+  PtyOptions silent;
+  silent.term = "xterm";
+  PtySession session(KEYECHO_PATH, silent);
+  ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+  session.Pump(100);
+  session.Send("Q");
+  ASSERT_TRUE(session.WaitExit());
+  EXPECT_EQ(session.Output().find("\x1b]4;0;rgb"), std::string::npos);
+  EXPECT_EQ(session.Output().find("\x1b]104"), std::string::npos);
+}
+
 // Under modifyOtherKeys (xterm) and the kitty protocol Ctrl+Z comes as a sequence, which the
 // tty does not turn into SIGTSTP: the program stops itself, as the tty would have.
 TEST(TerminalRestore, CtrlZSentAsASequenceSuspendsToo) {
