@@ -251,6 +251,8 @@ void TerminalBackend::ActOnSignals() {
     modes_.Resume();
     reader_.ReleaseAll();  // what was held was let go while we were stopped
     (void)TakeContinued();
+    // Stopped before the questions went out (the terminal took no output at start).
+    if (!asked_) Start();
     AskForFullSize();
     UpdateSize();
     presenter_.Invalidate();

@@ -72,7 +72,10 @@ bool TerminalModes::Enter(std::string_view on, std::string_view off) {
   modes_.push_back({std::string(on), std::string(off)});
   active_ = true;
   Publish();
-  return WriteAll(system_, out_, on);
+  size_t written = 0;
+  const bool ok = WriteAll(system_, out_, on, &written);
+  shown_ = shown_ || written > 0;
+  return ok;
 }
 
 void TerminalModes::SetUndo(ModeId mode, std::string_view off) {
@@ -88,10 +91,14 @@ void TerminalModes::Leave() {
   LeaveKeyboard();
   // A terminal that hung up takes nothing; there is nothing to do then. A write that gave
   // way to a signal is made again from the start, without waiting: the first ESC ends a
-  // sequence cut short.
-  const std::string undo = UndoBytes();
-  const bool interrupted = !WriteAll(system_, out_, undo) && errno == EINTR;
-  if (interrupted) undoOwed_ = !WriteWithin(system_, out_, undo, kUndoWithinMs);
+  // sequence cut short. A terminal that never got a byte of ours has nothing to undo.
+  bool interrupted = false;
+  if (shown_) {
+    const std::string undo = UndoBytes();
+    interrupted = !WriteAll(system_, out_, undo) && errno == EINTR;
+    if (interrupted) DeliverUndo(undo);
+    shown_ = false;
+  }
   LeaveSettings(interrupted);
 }
 
@@ -100,8 +107,24 @@ void TerminalModes::LeaveAtOnce() {
   emergencyArmed = 0;
   active_ = false;
   LeaveKeyboard();
-  undoOwed_ = !WriteWithin(system_, out_, UndoBytes(), kUndoWithinMs);
+  if (shown_) DeliverUndo(UndoBytes());
+  shown_ = false;
   LeaveSettings(true);
+}
+
+void TerminalModes::DeliverUndo(const std::string& undo) {
+  if (WriteWithin(system_, out_, undo, kUndoWithinMs)) return;
+  // What the terminal has not taken of ours (a frame cut short) is dropped; CAN ends whatever
+  // sequence it was in the middle of; the undo bytes follow, all of them, as it is unknown
+  // how many of the first go it kept.
+  (void)::tcflush(out_, TCOFLUSH);
+  std::string bytes = "\x18" + undo;
+  size_t written = 0;
+  if (WriteWithin(system_, out_, bytes, 1, &written)) return;
+  bytes.erase(0, written);
+  // A stopped terminal (XOFF, Scroll Lock) buffers nothing: a process of its own waits in
+  // the write until the terminal runs again, this one stopping or ending meanwhile.
+  if (::isatty(out_)) DeliverInBackground(out_, bytes);
 }
 
 void TerminalModes::LeaveSettings(bool now) {
@@ -116,14 +139,13 @@ void TerminalModes::Resume() {
     (void)SetSettings(in_, RawTermios(current));
   }
   if (keyboard_) (void)SetRawKeyboard();
-  // A terminal that took no output when we left is still in our modes: leave them first, so
-  // that it is in a known state.
-  std::string on = undoOwed_ ? UndoBytes() : std::string();
-  undoOwed_ = false;
+  std::string on;
   for (const Mode& mode : modes_) on += mode.on;
   active_ = true;
   Publish();
-  (void)WriteAll(system_, out_, on);
+  size_t written = 0;
+  (void)WriteAll(system_, out_, on, &written);
+  shown_ = written > 0;
 }
 
 void TerminalModes::ReapplyRaw() {

@@ -34,8 +34,11 @@ class TerminalModes {
   // the undo bytes is waited for, but not once a terminating signal or a suspend waits: then
   // Leave goes on as LeaveAtOnce.
   void Leave();
-  // Leave without waiting on a terminal that takes no output (XOFF, a paused pane): the undo
-  // bytes go only as far as it takes them within a moment, the settings are put back at once.
+  // Leave without waiting on a terminal that takes no output (XOFF, a paused pane, a console
+  // held by Scroll Lock): the settings are put back at once, and the undo bytes reach the
+  // terminal once it runs again, though this process has stopped or ended by then (what it did
+  // not take of ours is dropped, and the undo bytes, led by CAN, wait for it in a process of
+  // their own).
   void LeaveAtOnce();
   // After Leave: the terminal's settings taken afresh and every mode entered again (a
   // resumed job, whose shell may have changed the settings meanwhile).
@@ -76,6 +79,8 @@ class TerminalModes {
   void LeaveSettings(bool now);
   bool SetRawKeyboard();
   void LeaveKeyboard();
+  // The undo bytes to a terminal that has not taken them within a moment.
+  void DeliverUndo(const std::string& undo);
   void Publish();
 
   int in_;
@@ -90,7 +95,7 @@ class TerminalModes {
   };
   std::optional<Keyboard> keyboard_;
   bool active_ = false;
-  bool undoOwed_ = false;  // the last leave's bytes did not all reach the terminal
+  bool shown_ = false;  // some of the modes' bytes went to the terminal since it was last left
 };
 
 }  // namespace console

@@ -89,21 +89,31 @@ std::optional<RunOutcome> RunInTerminalModes(const TerminalProgram& program, Not
                  std::strerror(error));
     return std::nullopt;
   }
+  // Every mode is on the stack even where its bytes did not go out: a suspend that cut the
+  // writes short (a terminal taking no output yet) leaves them all and enters them all on `fg`.
   bool ok = modes.Enter(vt::kAlternateScreenOn, vt::kAlternateScreenOff);
+  int error = ok ? 0 : errno;
+  const auto enter = [&](std::string_view on, std::string_view off) {
+    if (!modes.Enter(on, off) && ok) {
+      ok = false;
+      error = errno;
+    }
+  };
   // Terminals without an alternate screen (the Linux console) would keep the last picture
   // under the shell's prompt.
-  ok = ok && modes.Enter("", vt::kClearAll);
-  ok = ok && modes.Enter(vt::kHideCursor, vt::kShowCursor);
-  ok = ok && modes.Enter(vt::kKeypadApplication, vt::kKeypadNumeric);
-  // On a virtual console the keyboard itself, by scan codes; elsewhere, or where the console
-  // refuses, what the terminal sends.
-  if (ok) (void)modes.EnterRawKeyboard();
-  if (!ok) {
+  enter("", vt::kClearAll);
+  enter(vt::kHideCursor, vt::kShowCursor);
+  enter(vt::kKeypadApplication, vt::kKeypadNumeric);
+  // The terminal takes no output: it is gone, unless a signal gave up on it. A suspend is
+  // acted on by the run's first step.
+  if (!ok && (error != EINTR || TerminatingSignal() != 0)) {
     RunOutcome gone;
-    // The terminal takes no output: it is gone, unless a signal gave up on it.
     gone.signal = TerminatingSignal() != 0 ? TerminatingSignal() : SIGHUP;
     return gone;
   }
+  // On a virtual console the keyboard itself, by scan codes; elsewhere, or where the console
+  // refuses, what the terminal sends.
+  (void)modes.EnterRawKeyboard();
 
   TerminalBackend backend(kIn, output.fd(), modes, EnvironmentOfProcess());
   backend.Start();

@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "console/terminal/signals.hpp"
@@ -34,7 +37,10 @@ int OpenOwnOutput(System& system, int fd) {
   return system.OpenAt(AT_FDCWD, path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
 }
 
-bool WriteAll(System& system, int fd, std::string_view bytes) {
+bool WriteAll(System& system, int fd, std::string_view bytes, size_t* written) {
+  size_t ignored = 0;
+  size_t& count = written != nullptr ? *written : ignored;
+  count = 0;
   while (!bytes.empty()) {
     // A terminal that takes nothing (XOFF, a paused pane) must not hold off a signal.
     if (InterruptRequested()) {
@@ -44,6 +50,7 @@ bool WriteAll(System& system, int fd, std::string_view bytes) {
     const ssize_t n = system.Write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
+      count += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -57,8 +64,11 @@ bool WriteAll(System& system, int fd, std::string_view bytes) {
   return true;
 }
 
-bool WriteWithin(System& system, int fd, std::string_view bytes, int ms) {
+bool WriteWithin(System& system, int fd, std::string_view bytes, int ms, size_t* written) {
   using std::chrono::steady_clock;
+  size_t ignored = 0;
+  size_t& count = written != nullptr ? *written : ignored;
+  count = 0;
   const auto deadline = steady_clock::now() + std::chrono::milliseconds(ms);
   while (!bytes.empty()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
@@ -72,11 +82,69 @@ bool WriteWithin(System& system, int fd, std::string_view bytes, int ms) {
     const ssize_t n = system.Write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
+      count += static_cast<size_t>(n);
     } else if (n == 0 || (errno != EINTR && !Full(errno))) {
       return false;
     }
   }
   return true;
+}
+
+void DeliverInBackground(int fd, const std::string& bytes) {
+  // Everything the new process needs is made here: between fork and exit it calls only
+  // async-signal-safe functions.
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  int started[2];
+  if (::pipe2(started, O_CLOEXEC) != 0) return;
+  const pid_t middle = ::fork();
+  if (middle == 0) {
+    // The middle process ends at once, so the writer belongs to init, not to us.
+    if (::fork() != 0) ::_exit(0);
+    // A session of its own: no job control stops it, no hang-up of the shell's ends it.
+    (void)::setsid();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE})
+      (void)::sigaction(sig, &fallback, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // A blocking descriptor of its own: the write waits in the kernel, ahead of later ones.
+    int out = ::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (out < 0) out = fd;
+    (void)!::write(started[1], "", 1);
+    const char* data = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t n = ::write(out, data, left);
+      if (n > 0) {
+        data += n;
+        left -= static_cast<size_t>(n);
+      } else if (n < 0 && errno == EAGAIN) {
+        pollfd p{out, POLLOUT, 0};
+        if (::poll(&p, 1, -1) < 0 && errno != EINTR) break;
+      } else if (!(n < 0 && errno == EINTR)) {
+        break;  // hung up
+      }
+    }
+    ::_exit(0);
+  }
+  ::close(started[1]);
+  if (middle > 0) {
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Until the writer is about to write, and a moment for it to be inside the write.
+    pollfd p{started[0], POLLIN, 0};
+    if (::poll(&p, 1, 100) > 0) {
+      char byte;
+      (void)!::read(started[0], &byte, 1);
+      ::usleep(2000);
+    }
+  }
+  ::close(started[0]);
 }
 
 bool SetSettings(int fd, const termios& settings, bool now) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <termios.h>
@@ -20,10 +21,17 @@ int OpenOwnOutput(System& system, int fd);
 // that is full it waits in poll for the terminal or a signal. False on any other failure,
 // with errno kept (EIO: the terminal hung up), and with EINTR once a terminating signal or a
 // suspend waits to be acted on (InterruptRequested), however little was written.
-bool WriteAll(System& system, int fd, std::string_view bytes);
+// `written`, where given, counts what went out, also of a write that failed.
+bool WriteAll(System& system, int fd, std::string_view bytes, size_t* written = nullptr);
 // As much of `bytes` as the terminal takes within `ms` milliseconds, whatever signal waits:
 // the way out when the terminal may have stopped taking output. False when not all went.
-bool WriteWithin(System& system, int fd, std::string_view bytes, int ms);
+bool WriteWithin(System& system, int fd, std::string_view bytes, int ms, size_t* written = nullptr);
+
+// Hands `bytes` to a process of their own that writes them to the terminal `fd` is on once it
+// takes output again (or gives up when it hangs up), and returns at once. Its write began
+// before this returns, so the kernel passes them on ahead of any later writer's (the shell's
+// prompt). The process is no child of ours: nothing is left to reap.
+void DeliverInBackground(int fd, const std::string& bytes);
 
 // tcsetattr after the output drains, or at once when a signal cuts the wait short or `now`.
 bool SetSettings(int fd, const termios& settings, bool now = false);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,14 @@ TEST_P(BlockedTerminal, ATerminatingSignalEndsTheRunAndRestoresTheSettings) {
   if (c.signal != 0) {
     EXPECT_TRUE(SameSettings(session.Settings(), Baseline()))
         << DescribeSettings(session.Settings());
+    // Once the terminal takes output again, the rest of the frame is gone and the undo bytes
+    // arrive: the main screen, the cursor, the keypad as they were.
+    if (c.block == Block::Xoff) session.ResumeOutput();
+    for (int i = 0; i < 200 && session.View().AltScreen(); ++i) {
+      ::usleep(5000);
+      session.Pump(0);
+    }
+    ExpectRestored(session);
   }
 }
 
@@ -91,8 +100,11 @@ TEST(BlockedTerminal, CtrlZStopsWithTheSettingsBackAndTheRunGoesOnOnceOutputFlow
     ASSERT_TRUE(WaitStopped(program)) << "not stopped while its output is blocked";
     EXPECT_TRUE(SameSettings(session.Settings(), Baseline()))
         << DescribeSettings(session.Settings());
-
+    // Output flows again while the program is stopped: the shell's screen is back.
     if (block == Block::Xoff) session.ResumeOutput();
+    ASSERT_TRUE(session.WaitUntil(
+        [&] { return !session.View().AltScreen() && session.View().CursorVisible(); }));
+
     session.Signal(SIGCONT);
     ASSERT_TRUE(session.WaitUntil(
         [&] { return session.View().AltScreen() && session.View().Contains("KEYECHO READY"); }));
@@ -101,6 +113,46 @@ TEST(BlockedTerminal, CtrlZStopsWithTheSettingsBackAndTheRunGoesOnOnceOutputFlow
     ASSERT_TRUE(status && WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     ExpectRestored(session);
+  }
+}
+
+// Output stopped before the first byte went out: Ctrl+Z stops the program (no hang-up), `fg`
+// carries on once output flows, and a terminating signal ends it by that signal.
+TEST(BlockedTerminal, FromTheStartCtrlZStopsAndASignalIsThatSignal) {
+  for (const int sig : {SIGTSTP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sigabbrev_np(sig));
+    PtyOptions options;
+    options.asJob = true;
+    options.outputStoppedAtStart = true;
+    PtySession session(KEYECHO_PATH, options);
+    ::usleep(200'000);  // in its first write by now
+    const pid_t program = session.Pid();
+    if (sig == SIGTSTP) {
+      session.Send("\x1a");
+      ASSERT_TRUE(WaitStopped(program)) << "not stopped while its output is blocked";
+      EXPECT_TRUE(SameSettings(session.Settings(), Baseline()))
+          << DescribeSettings(session.Settings());
+      session.ResumeOutput();
+      session.Signal(SIGCONT);
+      ASSERT_TRUE(session.WaitUntil([&] {
+        return session.View().AltScreen() && session.View().Contains("KEYECHO READY");
+      })) << session.View().Text();
+      session.Send("a");
+      ASSERT_TRUE(session.WaitForText("K=61")) << session.View().Text();
+      session.Send("Q");
+      const auto status = session.WaitExit();
+      ASSERT_TRUE(status && WIFEXITED(*status));
+      EXPECT_EQ(WEXITSTATUS(*status), 0);
+      ExpectRestored(session);
+    } else {
+      session.Signal(sig);
+      const auto status = session.WaitExitUnread(3000);
+      ASSERT_TRUE(status.has_value()) << "still running while its output is blocked";
+      ASSERT_TRUE(WIFSIGNALED(*status)) << "exit status " << WEXITSTATUS(*status);
+      EXPECT_EQ(WTERMSIG(*status), sig);
+      EXPECT_TRUE(SameSettings(session.Settings(), Baseline()))
+          << DescribeSettings(session.Settings());
+    }
   }
 }
 
