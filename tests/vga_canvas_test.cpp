@@ -83,6 +83,7 @@ TEST(VgaCanvas, UnderlineCursor) {
   EXPECT_EQ(CursorToDraw(screen, true), CursorState{});
   screen.ShowCursor(true);
   screen.MoveCursor(5, 80);
+  EXPECT_EQ(CursorToDraw(screen, true), (CursorState{5, 80}));  // the row's last cell
   screen.Write("x");  // column 81: the line end is pending, there is no cell to show it in
   EXPECT_EQ(CursorToDraw(screen, true), CursorState{});
 }

@@ -11,9 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -99,6 +101,56 @@ class Typist final : public Backend {
   std::thread closer_;
 };
 
+// Counts the events pushed that are none of SDL's own: the wakes of the window's waits.
+class WakeCounter {
+ public:
+  WakeCounter() { SDL_AddEventWatch(&Count, this); }
+  ~WakeCounter() { SDL_DelEventWatch(&Count, this); }
+  WakeCounter(const WakeCounter&) = delete;
+  WakeCounter& operator=(const WakeCounter&) = delete;
+  int count() const { return count_; }
+
+ private:
+  static int Count(void* self, SDL_Event* event) {
+    if (event->type >= SDL_USEREVENT) ++static_cast<WakeCounter*>(self)->count_;
+    return 0;
+  }
+  std::atomic<int> count_ = 0;
+};
+
+void PushWindowEvent(uint8_t what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  SDL_PushEvent(&e);
+}
+
+// Mismatching pixels of the window's surface against the VGA picture of `screen` at the
+// backend's placement, with black around it.
+int WrongPixels(const WindowBackend& window, const Screen& screen) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window.Window());
+  if (surface == nullptr) return -1;
+  const Placement p = window.CurrentPlacement();
+  const std::vector<uint32_t> picture = RenderPicture(screen);
+  int wrong = 0;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      Uint8 r, g, b;
+      SDL_GetRGB(row[x], surface->format, &r, &g, &b);
+      const uint32_t rgb = uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+      const int px = (x - p.left) / p.scale, py = (y - p.top) / p.scale;
+      if (x < p.left || y < p.top || px >= kPictureWidth || py >= kPictureHeight) {
+        wrong += rgb != 0;
+      } else {
+        wrong += rgb != (picture[static_cast<size_t>(py * kPictureWidth + px)] & 0xFFFFFF);
+      }
+    }
+  }
+  return wrong;
+}
+
 class DummyWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -144,7 +196,36 @@ class DummyWindow : public ::testing::Test {
     return run;
   }
 
+  // A window that counts the frames it hands to the window system.
+  void ReopenCountingFrames() {
+    window_.reset();
+    WindowOptions options;
+    options.title = "test";
+    options.scale = 1;
+    options.framePresented = [this] { ++framesPresented_; };
+    std::string error;
+    window_ = WindowBackend::Open(options, error);
+    ASSERT_TRUE(window_) << error;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+
+  // A Wait that some event ends once it has shown its frame.
+  void WaitWoken(const Screen& screen, KeyQueue& keys) {
+    std::atomic<bool> done = false;
+    std::thread waker([&] {
+      while (!done) {
+        window_->WakeFromAnyThread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    window_->Wait(screen, keys);
+    done = true;
+    waker.join();
+  }
+
   std::unique_ptr<WindowBackend> window_;
+  int framesPresented_ = 0;
 };
 
 std::string File(std::vector<int> scans, int tolerance) {
@@ -210,25 +291,142 @@ TEST_F(DummyWindow, TheSurfaceShowsTheScreenScaledInBlackBorders) {
   EXPECT_EQ(p.scale, 2);
   EXPECT_EQ(p.left, 30);
   EXPECT_EQ(p.top, 50);
-  const std::vector<uint32_t> picture = RenderPicture(run.outcome.screen);
-  int wrong = 0, notBlack = 0;
-  for (int y = 0; y < surface->h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(
-        static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch);
-    for (int x = 0; x < surface->w; ++x) {
-      Uint8 r, g, b;
-      SDL_GetRGB(row[x], surface->format, &r, &g, &b);
-      const uint32_t rgb = uint32_t{r} << 16 | uint32_t{g} << 8 | b;
-      const int px = (x - p.left) / 2, py = (y - p.top) / 2;
-      if (x < p.left || y < p.top || px >= kPictureWidth || py >= kPictureHeight) {
-        notBlack += rgb != 0;
-      } else {
-        wrong += rgb != (picture[static_cast<size_t>(py * kPictureWidth + px)] & 0xFFFFFF);
-      }
-    }
+  EXPECT_EQ(WrongPixels(*window_, run.outcome.screen), 0);
+}
+
+// The window shows its picture again whenever it needs drawing (exposed, restored, resized
+// after its first frame: then at the placement for the new size), and the tester's screen only
+// as whole passes have left it, never mid-pass.
+TEST_F(DummyWindow, TheWindowIsRedrawnWhenItNeedsItAndNeverMidPass) {
+  ReopenCountingFrames();
+  int width = kPictureWidth;
+  struct Need {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Need needs[] = {
+      {"exposed", [] { PushWindowEvent(SDL_WINDOWEVENT_EXPOSED); }},
+      {"restored", [] { PushWindowEvent(SDL_WINDOWEVENT_RESTORED); }},
+      {"resized",
+       [&] {
+         width = width == 1500 ? 800 : 1500;
+         SDL_SetWindowSize(window_->Window(), width, 900);
+       }},
+  };
+  auto expectShown = [&](const Screen& screen, int frames, const std::string& what) {
+    EXPECT_EQ(framesPresented_, frames) << what;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_->Window());
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    const Placement p = CentredPlacement(surface->w, surface->h);
+    EXPECT_EQ(window_->CurrentPlacement().scale, p.scale) << what;
+    EXPECT_EQ(window_->CurrentPlacement().left, p.left) << what;
+    EXPECT_EQ(window_->CurrentPlacement().top, p.top) << what;
+    EXPECT_EQ(WrongPixels(*window_, screen), 0) << what;
+  };
+  KeyQueue keys;
+
+  // A program that waits for keys: its screen as the wait shows it.
+  Screen text;
+  text.MoveCursor(3, 5);
+  text.Write("waiting for a key");
+  WaitWoken(text, keys);
+  expectShown(text, 1, "the first frame");
+  WaitWoken(text, keys);
+  expectShown(text, 1, "nothing new");
+  int frames = 1;
+  for (const Need& need : needs) {
+    need.make();
+    WaitWoken(text, keys);
+    expectShown(text, ++frames, std::string("waiting, ") + need.what);
   }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(notBlack, 0);
+
+  // The tester: whole passes, and the screen between them half drawn.
+  Screen whole = text;  // one screen, as in a run: its version only grows
+  whole.MoveCursor(10, 1);
+  whole.Write("a whole pass");
+  Screen midPass = whole;
+  midPass.MoveCursor(10, 1);
+  midPass.Write("            half");
+  window_->PresentFrame(whole);
+  expectShown(whole, ++frames, "a whole pass");
+  for (const Need& need : needs) {
+    need.make();
+    const auto soon = window_->Now() + std::chrono::milliseconds(5);
+    EXPECT_FALSE(window_->WaitForSticks(midPass, keys, {}, soon));
+    expectShown(whole, ++frames, std::string("between samples, ") + need.what);
+    // Taken by a step mid-pass; drawn with the next whole pass, the same as the last.
+    need.make();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    window_->Step(midPass, keys);
+    EXPECT_EQ(framesPresented_, frames) << "mid-pass, " << need.what;
+    window_->PresentFrame(whole);
+    expectShown(whole, ++frames, std::string("the next pass, ") + need.what);
+  }
+  EXPECT_TRUE(keys.empty());
+}
+
+// Keys held when the window loses the keyboard are up when it comes back (Alt+Tab leaves no
+// Alt behind), and a lock toggled in the window is not toggled again by the lock state the
+// window system reports on the way back.
+TEST_F(DummyWindow, FocusLossLetsGoOfHeldKeysAndKeepsTheLocks) {
+  std::vector<SDL_Event> events;
+  auto add = [&](std::vector<SDL_Event> more) {
+    events.insert(events.end(), more.begin(), more.end());
+  };
+  add(Press(SDL_SCANCODE_A, {}, KMOD_NUM));
+  add(Press(SDL_SCANCODE_CAPSLOCK, {}, KMOD_NUM | KMOD_CAPS));
+  SDL_Event altDown = Press(SDL_SCANCODE_LALT)[0];
+  events.push_back(altDown);
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  events.push_back(focus);
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  events.push_back(focus);
+  add(Press(SDL_SCANCODE_A, {}, KMOD_NUM | KMOD_CAPS));  // the Alt key's release went elsewhere
+  for (SDL_Event& e : events) SDL_PushEvent(&e);
+  Screen screen;
+  KeyQueue keys;
+  window_->Wait(screen, keys);
+  EXPECT_EQ(keys, (KeyQueue{{PcKey::A, 0, {}}, {PcKey::CapsLock, 0, {}}, {PcKey::A, 0, {}}}));
+}
+
+// A key already waiting in the window's queue ends a stick wait at once: the tester's F1 does
+// not wait for the still stick to move.
+TEST_F(DummyWindow, AKeyAlreadyQueuedEndsAStickWaitAtOnce) {
+  testing::Pipe node;  // a stick that stays still
+  for (SDL_Event& e : Press(SDL_SCANCODE_F1, {}, KMOD_NUM)) SDL_PushEvent(&e);
+  std::atomic<bool> done = false;
+  std::thread release([&] {  // only for a wait that missed the key
+    for (int i = 0; i < 200 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!done) node.Send("x");
+  });
+  Screen screen;
+  KeyQueue keys;
+  const int devices[] = {node.readEnd()};
+  EXPECT_FALSE(window_->WaitForSticks(screen, keys, devices, std::nullopt));
+  done = true;
+  release.join();
+  EXPECT_EQ(keys, (KeyQueue{{PcKey::F1, 0, {}}}));
+}
+
+// A stick's node that turns readable wakes the wait with one event, however long it stays
+// readable before it is read.
+TEST_F(DummyWindow, AReadableStickWakesTheWaitOnce) {
+  testing::Pipe node;
+  const WakeCounter wakes;
+  std::thread mover([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    node.Send("x");
+  });
+  Screen screen;
+  KeyQueue keys;
+  const int devices[] = {node.readEnd()};
+  EXPECT_TRUE(window_->WaitForSticks(screen, keys, devices, std::nullopt));
+  mover.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(wakes.count(), 1);
 }
 
 // Full screen is the desktop's size from the start (also with no window manager to ask),
@@ -383,6 +581,39 @@ TEST(RunOnWindow, ExitStatuses) {
     ::unsetenv("WAYLAND_DISPLAY");
   else
     ::setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+}
+
+// A signal the run only takes note of (a resize, a continue) wakes the window's wait once: the
+// pipe the signal arrives through is emptied, not left to wake it again and again.
+TEST(RunOnWindow, ANoticeSignalWakesTheWindowOnce) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  for (const int sig : {SIGWINCH, SIGCONT}) {
+    int wakes = -1;
+    WindowProgram program;
+    program.name = "TEST";
+    program.command = "test";
+    program.program = [&] {
+      {
+        const WakeCounter counter;
+        ::kill(::getpid(), sig);
+        using Clock = std::chrono::steady_clock;
+        const auto limit = Clock::now() + std::chrono::seconds(5);
+        while (counter.count() == 0 && Clock::now() < limit) {
+          MoveCursor(1, 1);  // a step: the signal is acted on
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < 30; ++i) {
+          MoveCursor(1, 1);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        wakes = counter.count();
+      }
+      EndProgram(0);
+    };
+    EXPECT_EQ(RunOnWindow(program), 0) << strsignal(sig);
+    EXPECT_EQ(wakes, 1) << strsignal(sig);
+  }
+  ::unsetenv("SDL_VIDEODRIVER");
 }
 
 // A write that fails ends the window's run as it ends the terminal's: the fatal message on the
