@@ -1,6 +1,8 @@
 // The built programs in their window on a real X server (Xvfb), typed at through xdotool by X
-// keycode: the window opens by itself without a terminal, keys are taken by position under a
-// German layout, Scroll Lock and the keypad reach the key capture, and the file is written.
+// keycode: the window opens by itself without a terminal, at the scale the screen suggests or
+// the one asked for, or full screen; keys are taken by position under a German layout, Scroll
+// Lock and the keypad reach the key capture, the file is written where -C says, and the run
+// stops for job control.
 //
 // Each test starts its own Xvfb on a free display of VARN_TEST_DISPLAYS ("100-109" unless
 // set). It is skipped, saying why, only where Xvfb, xdotool or setxkbmap is not installed.
@@ -81,6 +83,22 @@ struct Child {
     }
   }
 
+  // Whether it stopped (`stopped`) or was continued within `limit`.
+  bool WaitForJobControl(bool stopped, milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+      int status = 0;
+      const pid_t done = ::waitpid(pid, &status, WNOHANG | WUNTRACED | WCONTINUED);
+      if (done == pid && (stopped ? WIFSTOPPED(status) : WIFCONTINUED(status))) return true;
+      if (done == pid && !WIFSTOPPED(status) && !WIFCONTINUED(status)) {
+        pid = -1;
+        return false;
+      }
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    return false;
+  }
+
   void Kill() {
     if (pid <= 0) return;
     ::kill(pid, SIGKILL);
@@ -127,7 +145,7 @@ class XvfbTest : public ::testing::Test {
       ASSERT_EQ(::pipe(ready), 0);
       // -noreset: a layout set with setxkbmap would go when its last client leaves.
       Child server = Child::Start({tools_["Xvfb"], ":" + std::to_string(n), "-noreset", "-nolisten",
-                                   "tcp", "-displayfd", "3", "-screen", "0", "1280x1024x24"},
+                                   "tcp", "-displayfd", "3", "-screen", "0", kScreen},
                                   {}, "", -1, ready[1]);
       ::close(ready[1]);
       char answer[16] = {};
@@ -171,6 +189,16 @@ class XvfbTest : public ::testing::Test {
     return window;
   }
 
+  // The window's width and height.
+  std::string Geometry(const std::string& window) {
+    const std::optional<std::string> out = Tool("xdotool", {"getwindowgeometry", window});
+    if (!out) return "";
+    const size_t at = out->find("Geometry: ");
+    return at == std::string::npos ? "" : out->substr(at + 10, out->find('\n', at) - at - 10);
+  }
+
+  // Three quarters of it take a window of scale 2, not 3.
+  static constexpr const char* kScreen = "1920x1200x24";
   std::map<std::string, std::string> tools_;
   Child server_;
   std::string display_;
@@ -185,10 +213,13 @@ std::string File(std::vector<int> scans, int tolerance) {
 TEST_F(XvfbTest, VarncfgOpensItsWindowAndTakesKeysByPositionUnderAGermanLayout) {
   ASSERT_TRUE(Tool("setxkbmap", {"-layout", "de"}));
   const console::testing::TemporaryDirectory dir("window_xvfb_test.");
+  const console::testing::TemporaryDirectory elsewhere("window_xvfb_test.");
   // No terminal on standard input and output: the window opens by itself.
-  Child program = Child::Start({VARNCFG_PATH}, Environment(), dir.path());
+  Child program =
+      Child::Start({VARNCFG_PATH, "-C", dir.path().string()}, Environment(), elsewhere.path());
   const std::string window = FocusWindow("varncfg");
   ASSERT_FALSE(window.empty()) << "no varncfg window on " << display_;
+  EXPECT_EQ(Geometry(window), "1440x800");  // the largest scale that fits 3/4 of the screen
   {
     std::ifstream maps("/proc/" + std::to_string(program.pid) + "/maps");
     const std::string mapped((std::istreambuf_iterator<char>(maps)), {});
@@ -224,20 +255,53 @@ TEST_F(XvfbTest, VarncfgOpensItsWindowAndTakesKeysByPositionUnderAGermanLayout) 
   std::ifstream in(dir.path() / "VARN_FAL.CFG", std::ios::binary);
   const std::string file((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(file, File({70, 44, 12, 13, 27, 43, 71, 71, 0, 2, 49, 70}, 12));
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
 
-TEST_F(XvfbTest, JoygaugeInAScaledWindowEndsOnShiftF1) {
-  Child program = Child::Start({JOYGAUGE_PATH, "--window", "--scale=2"}, Environment());
-  const std::string window = FocusWindow("joygauge");
-  ASSERT_FALSE(window.empty()) << "no joygauge window on " << display_;
-  const std::optional<std::string> geometry = Tool("xdotool", {"getwindowgeometry", window});
-  ASSERT_TRUE(geometry);
-  EXPECT_NE(geometry->find("Geometry: 1440x800"), std::string::npos) << *geometry;
-
-  ASSERT_TRUE(Tool("xdotool", {"keydown", "50", "key", "67", "keyup", "50"}));
+// Ctrl+Z's signal stops the window's run as it stops the terminal's; continued, it goes on and
+// still ends on a signal.
+TEST_F(XvfbTest, AWindowRunStopsForJobControl) {
+  const console::testing::TemporaryDirectory dir("window_xvfb_test.");
+  Child program = Child::Start({VARNCFG_PATH, "--window"}, Environment(), dir.path());
+  ASSERT_FALSE(FocusWindow("varncfg").empty()) << "no varncfg window on " << display_;
+  ::kill(program.pid, SIGTSTP);
+  EXPECT_TRUE(program.WaitForJobControl(true, milliseconds(10'000))) << "not stopped";
+  ::kill(program.pid, SIGCONT);
+  EXPECT_TRUE(program.WaitForJobControl(false, milliseconds(10'000))) << "not continued";
+  ::kill(program.pid, SIGTERM);
   const std::optional<int> status = program.WaitFor(milliseconds(10'000));
   if (!status) program.Kill();
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 128 + SIGTERM);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(XvfbTest, JoygaugeScaledOrFullScreenEndsOnF1) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* geometry;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {{"--scale=1"}, "720x400", {"keydown", "50", "key", "67", "keyup", "50"}},  // Shift+F1
+      {{"--fullscreen"}, "1920x1200", {"key", "67"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {JOYGAUGE_PATH, "--window"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    Child program = Child::Start(argv, Environment());
+    const std::string window = FocusWindow("joygauge");
+    ASSERT_FALSE(window.empty()) << "no joygauge window on " << display_;
+    EXPECT_EQ(Geometry(window), c.geometry) << c.options[0];
+    // Without a window manager, going full screen may take the focus away again meanwhile.
+    std::optional<int> status;
+    for (int i = 0; i < 20 && !status; ++i) {
+      (void)Tool("xdotool", {"windowfocus", "--sync", window});
+      (void)Tool("xdotool", c.keys);
+      status = program.WaitFor(milliseconds(500));
+    }
+    if (!status) program.Kill();
+    EXPECT_EQ(status, 0) << c.options[0];
+  }
 }
 
 }  // namespace
