@@ -109,7 +109,7 @@ TEST(VgaCanvas, PlacementIsTheLargestWholeScaleCentred) {
     Placement expected;
   };
   const Case cases[] = {
-      {720, 400, {0, 0, 1}},   {1440, 800, {0, 0, 2}},  {1500, 900, {30, 50, 2}},
+      {720, 400, {0, 0, 1}},       {1440, 800, {0, 0, 2}},  {1500, 900, {30, 50, 2}},
       {2159, 1200, {359, 200, 2}}, {2160, 1200, {0, 0, 3}}, {1920, 1080, {240, 140, 2}},
       {700, 300, {0, 0, 1}},  // too small: scale 1 from the corner, clipped
   };
