@@ -3,7 +3,8 @@
 # Run it as yourself: it calls sudo for apt-get when packages are missing.
 #   ./build.sh run       install what is missing, build, start varncfg
 #   ./build.sh tester    the same for joygauge
-#   ./build.sh test      install what is missing, build, run every test (plain and ASan/UBSan)
+#   ./build.sh test      install what is missing, check the formatting, build, run every test
+#                        (plain and ASan/UBSan)
 #   ./build.sh build     install what is missing and build
 #   ./build.sh package   install what is missing, build, make the .deb
 # `run` and `tester` pass further arguments on to the program: ./build.sh run -C ~/tsr
@@ -14,11 +15,11 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config scdoc libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libvterm-dev zlib1g-dev libpng-dev console-data)
-# Only testing and packaging need these: checkers of the manual pages, the desktop entries
-# and the .deb, and what makes the .deb; an X server, the tools that type into it, and a real
-# xterm for the terminal's key test.
-CHECK_PACKAGES=(man-db mandoc desktop-file-utils dpkg-dev file lintian xvfb xdotool x11-xkb-utils
-                xterm)
+# Only testing and packaging need these: checkers of the sources' formatting, the manual
+# pages, the desktop entries and the .deb, and what makes the .deb; an X server, the tools that
+# type into it, and a real xterm for the terminal's key test.
+CHECK_PACKAGES=(clang-format man-db mandoc desktop-file-utils dpkg-dev file lintian xvfb xdotool
+                x11-xkb-utils xterm)
 
 install_missing() {  # package...
   local missing=()
@@ -104,6 +105,22 @@ run_program() {  # program argument...
   exec "$@"
 }
 
+# Every tracked C++ file as .clang-format has it, checked before anything is built so that a
+# slip fails in seconds.
+check_format() {
+  local files=()
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files -- '*.cpp' '*.hpp' '*.h' '*.cc')
+  else
+    mapfile -t files < <(find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print)
+  fi
+  [ ${#files[@]} -eq 0 ] && return 0
+  if ! clang-format --dry-run --Werror "${files[@]}"; then
+    echo "build.sh: not formatted as .clang-format says; run clang-format -i on the files above" >&2
+    exit 1
+  fi
+}
+
 # The build's output only when it fails, so the program starts on a clean terminal.
 build_quietly() {
   local log
@@ -139,6 +156,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing "${PACKAGES[@]}" "${CHECK_PACKAGES[@]}"
+    check_format
     jobs=$(nproc)
     for preset in ci asan; do
       build_preset "$preset"
