@@ -47,7 +47,8 @@ struct Child {
   pid_t pid = -1;
 
   static Child Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                     const std::string& cwd = "", int out = -1, int extraFd = -1) {
+                     const std::string& cwd = "", int out = -1, int extraFd = -1,
+                     bool ownGroup = false) {
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -61,6 +62,9 @@ struct Child {
       ::dup2(out >= 0 ? out : null, 1);
       ::dup2(out >= 0 ? out : null, 2);
       if (extraFd >= 0) ::dup2(extraFd, 3);
+      // A job of its own, as a shell starts it: the stop signals stop a process only where its
+      // group has a parent in the session outside it (the test's runner may have none).
+      if (ownGroup) ::setpgid(0, 0);
       if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
       ::execve(args[0], args.data(), envp.data());
       ::_exit(127);
@@ -204,6 +208,11 @@ class XvfbTest : public ::testing::Test {
   std::string display_;
 };
 
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::string File(std::vector<int> scans, int tolerance) {
   std::string bytes;
   for (int scan : scans) bytes += static_cast<char>(scan + 128);
@@ -262,10 +271,16 @@ TEST_F(XvfbTest, VarncfgOpensItsWindowAndTakesKeysByPositionUnderAGermanLayout) 
 // still ends on a signal.
 TEST_F(XvfbTest, AWindowRunStopsForJobControl) {
   const console::testing::TemporaryDirectory dir("window_xvfb_test.");
-  Child program = Child::Start({VARNCFG_PATH, "--window"}, Environment(), dir.path());
+  const console::testing::TemporaryDirectory outDir("window_xvfb_test.");
+  const int out = ::open((outDir.path() / "out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  Child program =
+      Child::Start({VARNCFG_PATH, "--window"}, Environment(), dir.path(), out, -1, true);
+  ::close(out);
   ASSERT_FALSE(FocusWindow("varncfg").empty()) << "no varncfg window on " << display_;
   ::kill(program.pid, SIGTSTP);
-  EXPECT_TRUE(program.WaitForJobControl(true, milliseconds(10'000))) << "not stopped";
+  EXPECT_TRUE(program.WaitForJobControl(true, milliseconds(10'000)))
+      << "not stopped: " << ReadWhole("/proc/" + std::to_string(program.pid) + "/status")
+      << ReadWhole(outDir.path() / "out");
   ::kill(program.pid, SIGCONT);
   EXPECT_TRUE(program.WaitForJobControl(false, milliseconds(10'000))) << "not continued";
   ::kill(program.pid, SIGTERM);
@@ -288,7 +303,10 @@ TEST_F(XvfbTest, JoygaugeScaledOrFullScreenEndsOnF1) {
   for (const Case& c : cases) {
     std::vector<std::string> argv = {JOYGAUGE_PATH, "--window"};
     argv.insert(argv.end(), c.options.begin(), c.options.end());
-    Child program = Child::Start(argv, Environment());
+    const console::testing::TemporaryDirectory dir("window_xvfb_test.");
+    const int out = ::open((dir.path() / "out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    Child program = Child::Start(argv, Environment(), "", out);
+    ::close(out);
     const std::string window = FocusWindow("joygauge");
     ASSERT_FALSE(window.empty()) << "no joygauge window on " << display_;
     EXPECT_EQ(Geometry(window), c.geometry) << c.options[0];
@@ -300,7 +318,7 @@ TEST_F(XvfbTest, JoygaugeScaledOrFullScreenEndsOnF1) {
       status = program.WaitFor(milliseconds(500));
     }
     if (!status) program.Kill();
-    EXPECT_EQ(status, 0) << c.options[0];
+    EXPECT_EQ(status, 0) << c.options[0] << ": " << ReadWhole(dir.path() / "out");
   }
 }
 
