@@ -1,36 +1,16 @@
-// The colours varncfg draws in: the PC's 16 text colours by name, and the pairs of them that
-// make up its screens, each written foreground on background.
+// The colours varncfg draws in: the pairs of the PC's text colours that make up its screens,
+// each written foreground on background.
 #pragma once
 
-#include <cstdint>
-
-#include "console/console.hpp"
+#include "console/colour_names.hpp"
 
 namespace varncfg {
 
-// The 16-colour PC text palette, as SetColours takes it. A background of 8 or more shows as
-// that number minus 8, so yellow behind the status-line texts shows as brown.
-inline constexpr int16_t kBlack = 0;
-inline constexpr int16_t kBlue = 1;
-inline constexpr int16_t kGreen = 2;
-inline constexpr int16_t kCyan = 3;
-inline constexpr int16_t kRed = 4;
-inline constexpr int16_t kMagenta = 5;
-inline constexpr int16_t kBrown = 6;
-inline constexpr int16_t kWhite = 7;
-inline constexpr int16_t kGrey = 8;
-inline constexpr int16_t kLightBlue = 9;
-inline constexpr int16_t kLightGreen = 10;
-inline constexpr int16_t kLightCyan = 11;
-inline constexpr int16_t kLightRed = 12;
-inline constexpr int16_t kLightMagenta = 13;
-inline constexpr int16_t kYellow = 14;
-inline constexpr int16_t kBrightWhite = 15;
-
-struct ColourPair {
-  int16_t foreground;
-  int16_t background;
-};
+using console::ColourPair;
+using console::kBlack, console::kBlue, console::kGreen, console::kCyan, console::kRed;
+using console::kLightGreen, console::kLightCyan, console::kLightRed, console::kLightMagenta;
+using console::kMagenta, console::kBrown, console::kWhite, console::kGrey, console::kLightBlue;
+using console::kYellow, console::kBrightWhite;
 
 // The screen's base colours: every text, the status line's blanks, the labels once captured.
 inline constexpr ColourPair kText{kBrightWhite, kBlue};
@@ -51,9 +31,6 @@ inline constexpr ColourPair kDiagramLabels{kYellow, kBlue};
 inline constexpr ColourPair kPlainCap{kBlue, kWhite};
 inline constexpr ColourPair kCapturedCap{kBrightWhite, kCyan};
 
-inline void SetColours(ColourPair colours) {
-  console::SetColours(colours.foreground, colours.background);
-}
 using console::SetColours;
 
 }  // namespace varncfg

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "console/colour_names.hpp"
 #include "console/console.hpp"
 #include "console/cp437.hpp"
 
@@ -12,6 +13,10 @@ namespace joygauge {
 using namespace console;
 
 namespace {
+
+// The whole screen, header and markers alike; and what the shell gets back at the end.
+constexpr ColourPair kGaugeColours{kBrightWhite, kBlue};
+constexpr ColourPair kShellColours{kWhite, kBlack};
 
 struct HeaderLine {
   int row;
@@ -55,13 +60,13 @@ int MarkerColumn(int v) {
 }
 
 void EndTester() {
-  SetColours(7, 0);
+  SetColours(kShellColours);
   ClearScreen();
   EndProgram(0);
 }
 
 void RunJoygauge() {
-  SetColours(15, 1);  // before the clear, so all 25 rows turn blue
+  SetColours(kGaugeColours);  // before the clear, so all 25 rows turn blue
   OnFunctionKey(1, EndTester);
   ClearScreen();
   for (const HeaderLine& line : kHeader) {
