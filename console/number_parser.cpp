@@ -42,7 +42,7 @@ ParsedInteger ParseRadix(std::string_view text) {
   } else if (!text.empty() && Upper(text.front()) == 'O') {
     text.remove_prefix(1);
   }
-  if (text.empty()) return Redo();
+  if (text.empty()) return Number(0);  // a prefix without digits
   bool tooBig = false;
   long value = 0;
   for (char c : text) {
@@ -57,11 +57,14 @@ ParsedInteger ParseRadix(std::string_view text) {
   return Number(value > 0x7FFF ? value - 0x10000 : value);
 }
 
-// Decimal: [+|-] digits [. digits] [E|D [+|-] digits], digits on at least one side of the point.
+// Decimal: [+|-] [digits] [. [digits]] [E|D [+|-] [digits]], at least a sign, a digit or the
+// point before any exponent. Missing digits count as 0: "-" and "." are 0, "1E" is 1.
 ParsedInteger ParseDecimal(std::string_view text) {
   size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const bool sign = i > 0;
+  bool point = false;
 
   // The significant digits (no leading zeros) and the power of ten of the last one.
   std::string digits;
@@ -71,18 +74,18 @@ ParsedInteger ParseDecimal(std::string_view text) {
     if (!digits.empty() || text[i] != '0') digits += text[i];
   }
   if (i < text.size() && text[i] == '.') {
+    point = true;
     for (++i; i < text.size() && IsDigit(text[i]); ++i, ++mantissaDigits) {
       --scale;
       if (!digits.empty() || text[i] != '0') digits += text[i];
     }
   }
-  if (mantissaDigits == 0) return Redo();
+  if (mantissaDigits == 0 && !sign && !point) return Redo();  // no number form at all
 
   if (i < text.size() && (Upper(text[i]) == 'E' || Upper(text[i]) == 'D')) {
     ++i;
     bool negativeExponent = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
-    if (i >= text.size() || !IsDigit(text[i])) return Redo();
     int exponent = 0;
     for (; i < text.size() && IsDigit(text[i]); ++i) {
       if (exponent < kExponentCap) exponent = exponent * 10 + (text[i] - '0');

@@ -1,8 +1,9 @@
 // The number syntax of a typed line: one number, then only blanks.
-//   [blanks] [+|-] digits [. digits] [E|D [+|-] digits] [blanks]   (digits on either side of the
-//   point) [blanks] &H hexdigits | &O octdigits | & octdigits [blanks]    (16-bit: &HFFFF is -1)
-// A fraction goes to the nearest integer, halves to even. An empty or blank line gives 0; a
-// lone sign or point is no number.
+//   [blanks] [+|-] [digits] [. [digits]] [E|D [+|-] [digits]] [blanks]
+//   [blanks] &H [hexdigits] | &O [octdigits] | & [octdigits] [blanks]   (16-bit: &HFFFF is -1)
+// A fraction goes to the nearest integer, halves to even. Digits left out count as 0: an empty
+// or blank line, a lone sign, point or prefix give 0, and "1E" is 1. Text with no sign, digit,
+// point or & before anything else is no number.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Checks ParseIntegerLine against the C library's own number readers wherever they agree on
 // the syntax, plus invariants that hold for every line.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -35,8 +36,14 @@ bool OnlyOf(std::string_view text, std::string_view allowed) {
 bool DecimalReference(std::string text, ParsedInteger& expected) {
   if (!OnlyOf(text, "0123456789+-.eEdD")) return false;
   for (char& c : text) {
-    if (c == 'd' || c == 'D') c = 'E';
+    if (c == 'd' || c == 'D' || c == 'e') c = 'E';
   }
+  // Digits left out count as 0, where strtod wants them: "-" is "-0", "1E" is "1E0".
+  const size_t letter = std::min(text.find('E'), text.size());
+  const std::string mantissa = text.substr(0, letter);
+  if (mantissa == "+" || mantissa == "-" || mantissa == "." || mantissa == "+." || mantissa == "-.")
+    text.insert(letter, "0");
+  if (text.ends_with("E") || text.ends_with("E+") || text.ends_with("E-")) text += "0";
   errno = 0;
   char* end = nullptr;
   const double x = std::strtod(text.c_str(), &end);
@@ -65,7 +72,11 @@ bool RadixReference(std::string_view text, ParsedInteger& expected) {
     text.remove_prefix(1);
   }
   const std::string digits(text);
-  if (digits.empty() || !OnlyOf(digits, base == 16 ? "0123456789abcdefABCDEF" : "01234567")) {
+  if (digits.empty()) {  // a prefix without digits
+    expected = {Kind::Number, 0};
+    return true;
+  }
+  if (!OnlyOf(digits, base == 16 ? "0123456789abcdefABCDEF" : "01234567")) {
     expected = {Kind::Redo, 0};
     return true;
   }
