@@ -108,22 +108,21 @@ TEST(ConfigRecord, TheListingNamesEverySlotItsKeyAndTheTolerance) {
   AssignmentSlotTable slots = Defaults();
   slots[7] = BuiltInKeyCatalogue()[10];  // f10
   slots.Tolerance = 12;
-  EXPECT_EQ(
-      ListConfigRecord(slots),
-      "slot  event                                   key    scan code\n"
-      "   1  1st UP position                         [ 3 ]          4\n"
-      "   2  1st UP position's return to the CENTER  [ φ ]          0  null key\n"
-      "   3  2nd UP position                         [ 8 ]          9\n"
-      "   4  2nd UP position's return to the CENTER  [ φ ]          0  null key\n"
-      "   5  DOWN position                           [ 5 ]          6\n"
-      "   6  DOWN position's return to the CENTER    [ 3 ]          4\n"
-      "   7  RIGHT position                          [f10]         68\n"
-      "   8  RIGHT position's return to the CENTER   [ 3 ]          4\n"
-      "   9  LEFT position                           [ 4 ]          5\n"
-      "  10  LEFT position's return to the CENTER    [ 3 ]          4\n"
-      "  11  BUTTON #3                               [ N ]         49\n"
-      "  12  BUTTON #4                               [S-L]         70  Scroll Lock\n"
-      "  13  hat tolerance                           12\n");
+  EXPECT_EQ(ListConfigRecord(slots),
+            "slot  event                                   key    scan code\n"
+            "   1  1st UP position                         [ 3 ]          4\n"
+            "   2  1st UP position's return to the CENTER  [ φ ]          0  null key\n"
+            "   3  2nd UP position                         [ 8 ]          9\n"
+            "   4  2nd UP position's return to the CENTER  [ φ ]          0  null key\n"
+            "   5  DOWN position                           [ 5 ]          6\n"
+            "   6  DOWN position's return to the CENTER    [ 3 ]          4\n"
+            "   7  RIGHT position                          [f10]         68\n"
+            "   8  RIGHT position's return to the CENTER   [ 3 ]          4\n"
+            "   9  LEFT position                           [ 4 ]          5\n"
+            "  10  LEFT position's return to the CENTER    [ 3 ]          4\n"
+            "  11  BUTTON #3                               [ N ]         49\n"
+            "  12  BUTTON #4                               [S-L]         70  Scroll Lock\n"
+            "  13  hat tolerance                           12\n");
   EXPECT_EQ(HexLine(kDefaultFile), "84 80 89 80 86 84 87 84 85 84 B1 C6 03 0D 0A");
 }
 

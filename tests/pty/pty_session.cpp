@@ -262,7 +262,8 @@ void PtySession::Take(std::string_view bytes) {
 }
 
 // OSC 4 and OSC 104 as a terminal with a palette takes them: "4;n;?" answered, "4;n;spec"
-// set, "104;n" reset to the terminal's own default, which differs from what it had. Only BEL-ended ones, as the programs send them.
+// set, "104;n" reset to the terminal's own default, which differs from what it had. Only BEL-ended
+// ones, as the programs send them.
 std::string PtySession::TakePalette() {
   std::string answers;
   for (;;) {
