@@ -12,7 +12,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
   { cat "$out/cpack.log" >&2; exit 1; }
 deb=$(ls "$out"/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libsdl2-2.0-0; do
+for library in libc6 libgcc-s1 libsdl2-2.0-0; do
   grep -q "$library" <<<"$depends" ||
     { echo "package_test: Depends lacks $library: $depends" >&2; exit 1; }
 done
