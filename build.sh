@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config scdoc libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libvterm-dev zlib1g-dev libpng-dev console-data)
+          libsdl2-dev libvterm-dev zlib1g-dev libpng-dev console-data libncurses-dev)
 # Only testing and packaging need these: checkers of the sources' formatting, the manual
 # pages, the desktop entries and the .deb, and what makes the .deb; an X server, the tools that
 # type into it, and a real xterm for the terminal's key test.

@@ -1,6 +1,7 @@
 #!/bin/sh
 # What the terminal backend costs: CPU share while varncfg waits at its title screen, time
-# from start to the first complete frame on a pseudo-terminal, and bytes of a full repaint of
+# from start to the first complete frame on a pseudo-terminal and the peak memory at the
+# title (VmHWM), each beside the least ncurses program that shows the same screen, and bytes of a full repaint of
 # the title screen against the smallest encoding of the same cells (glyphs row by row, CR LF
 # between rows, no cursor moves, one SGR per attribute run). Also the presenter's and one
 # console step's time (Google Benchmark), and how long a paste takes to be worked through at
@@ -15,7 +16,7 @@ build=$(cd "${1:-$here/build}" && pwd)
 seconds=${2:-5}
 runs=${3:-20}
 pastes=${4:-4,16,64,256,1024}
-ninja -C "$build" varncfg joygauge_bench_driver benchmarks >/dev/null
+ninja -C "$build" varncfg joygauge_bench_driver benchmarks ncurses_title >/dev/null
 
 python3 - "$build" "$seconds" "$runs" <<'PY'
 import os, pty, select, signal, sys, time, struct, fcntl, termios, tempfile, statistics
@@ -23,6 +24,7 @@ import os, pty, select, signal, sys, time, struct, fcntl, termios, tempfile, sta
 build, seconds, runs = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
 ticks = os.sysconf("SC_CLK_TCK")
 varncfg = f"{build}/config/varncfg"
+peer = f"{build}/bench/ncurses_title"
 # Answers of a terminal with synchronized output: every frame then ends in a known marker.
 DA_QUERY, DA_REPLY = b"\x1b[c", b"\x1b[?62;22c"
 SYNC_QUERY, SYNC_REPLY = b"\x1b[?2026$p", b"\x1b[?2026;2$y"
@@ -37,7 +39,7 @@ def cpu_seconds(pid):
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / ticks  # utime, stime
 
-def start():
+def start(program=varncfg):
     workdir = tempfile.mkdtemp(prefix="varn-bench-")
     t0 = time.monotonic()
     pid, fd = pty.fork()
@@ -45,7 +47,7 @@ def start():
         os.chdir(workdir)
         os.environ["TERM"] = "xterm-256color"
         os.environ.pop("COLORTERM", None)
-        os.execv(varncfg, [varncfg])
+        os.execv(program, [program])
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     return pid, fd, t0, workdir
 
@@ -93,16 +95,32 @@ def stop(pid, fd, workdir):
     os.close(fd)
     os.rmdir(workdir)
 
-# Start to first complete frame.
-times = []
+def peak_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+# Start to first complete frame, and the peak memory once the title shows: varncfg and the
+# ncurses program by turns, so that both see the same machine.
+times = {varncfg: [], peer: []}
+peaks = {varncfg: [], peer: []}
 for _ in range(runs):
-    pid, fd, t0, workdir = start()
-    if frame_end := pump(fd, t0 + 5, stop_at_frame=True):
-        times.append((frame_end - t0) * 1000)
-    stop(pid, fd, workdir)
-if times:
-    print(f"start to first complete frame: median {statistics.median(times):.1f} ms, "
-          f"max {max(times):.1f} ms over {len(times)} runs")
+    for program in times:
+        pid, fd, t0, workdir = start(program)
+        if frame_end := pump(fd, t0 + 5, stop_at_frame=True):
+            times[program].append((frame_end - t0) * 1000)
+            pump(fd, time.monotonic() + 0.05)
+            peaks[program].append(peak_kib(pid))
+        stop(pid, fd, workdir)
+if times[varncfg] and times[peer]:
+    v, p = statistics.median(times[varncfg]), statistics.median(times[peer])
+    print(f"start to first complete frame, median of {len(times[varncfg])} runs: varncfg "
+          f"{v:.2f} ms, ncurses program {p:.2f} ms, ratio {v / p:.2f} (goal at most 1.0)")
+    v, p = statistics.median(peaks[varncfg]), statistics.median(peaks[peer])
+    print(f"peak memory at the title (VmHWM): varncfg {v / 1024:.2f} MiB, ncurses program "
+          f"{p / 1024:.2f} MiB, ratio {v / p:.2f} (goal at most 1.2)")
 else:
     print("start to first complete frame: no frame seen")
 

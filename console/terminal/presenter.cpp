@@ -52,7 +52,7 @@ void AppendColour(std::string& out, int pcColour, bool background, ColourMode co
 }
 
 // Squared distance between two 0xRRGGBB colours.
-int Distance(uint32_t a, uint32_t b) {
+constexpr int Distance(uint32_t a, uint32_t b) {
   int sum = 0;
   for (const int shift : {16, 8, 0}) {
     const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
@@ -62,7 +62,7 @@ int Distance(uint32_t a, uint32_t b) {
 }
 
 // Entry 16..255 of the xterm 256-colour palette: a 6x6x6 cube, then 24 greys.
-uint32_t Palette256(int index) {
+constexpr uint32_t Palette256(int index) {
   if (index >= 232) {
     const auto grey = static_cast<uint32_t>(8 + 10 * (index - 232));
     return grey << 16 | grey << 8 | grey;
@@ -76,24 +76,24 @@ size_t Index(int row, int column) {
   return static_cast<size_t>((row - 1) * kColumns + (column - 1));
 }
 
+// Worked out when the program is built: a start that ran the search was measurably slower.
+constexpr std::array<int, 16> kNearest256 = [] {
+  std::array<int, 16> table{};
+  for (int pc = 0; pc < 16; ++pc) {
+    int best = 16;
+    for (int index = 17; index < 256; ++index)
+      if (Distance(Palette256(index), VgaColour(pc)) < Distance(Palette256(best), VgaColour(pc)))
+        best = index;
+    table[static_cast<size_t>(pc)] = best;
+  }
+  return table;
+}();
+
 }  // namespace
 
 int AnsiColour(int pcColour) { return kPcToAnsi[static_cast<size_t>(pcColour & 7)]; }
 
-int Cube256Colour(int pcColour) {
-  static const std::array<int, 16> nearest = [] {
-    std::array<int, 16> table{};
-    for (int pc = 0; pc < 16; ++pc) {
-      int best = 16;
-      for (int index = 17; index < 256; ++index)
-        if (Distance(Palette256(index), VgaColour(pc)) < Distance(Palette256(best), VgaColour(pc)))
-          best = index;
-      table[static_cast<size_t>(pc)] = best;
-    }
-    return table;
-  }();
-  return nearest[static_cast<size_t>(pcColour & 15)];
-}
+int Cube256Colour(int pcColour) { return kNearest256[static_cast<size_t>(pcColour & 15)]; }
 
 std::string AttributeParameters(uint8_t attribute, ColourMode colours) {
   std::string out;
