@@ -100,7 +100,7 @@ int Launch(const CommandLine& line, const CommandInfo& info, const LaunchedProgr
   if (!choice.error.empty()) return RefuseCommandLine(info, choice.error);
   if (!choice.window) {
     return RunOnTerminal({program.name, info.command, program.program, program.sticks,
-                          program.directoryFd, program.directoryName});
+                          program.directoryFd, program.directoryName, program.endsOnF1});
   }
   std::string error;
   const WindowModule* module = OpenWindowModule(error);

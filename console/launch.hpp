@@ -43,6 +43,7 @@ struct LaunchedProgram {
   std::function<void(const SDL_Event&)> windowEvents{};
   int directoryFd = AT_FDCWD;   // where the program's file goes
   std::string directoryName{};  // the same as a path, for messages; empty: the current one
+  bool endsOnF1 = false;        // F1 ends it (joygauge): its way out while the screen is too small
 };
 
 // The window module, from where the program's build or install put it; none, with `error`

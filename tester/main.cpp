@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   }
   console::LaunchedProgram program{"JOYGAUGE", joygauge::RunJoygauge, &sticks};
   program.windowEvents = [&sticks](const SDL_Event& event) { sticks.HandleEvent(event); };
+  program.endsOnF1 = true;
   const int status = console::Launch(command.line, info, program);
   // Once the screen is gone: the one place a user sees why nothing moved.
   std::fputs(joygauge::NoStickNotice(sticks).c_str(), stderr);

@@ -213,6 +213,7 @@ std::string Presenter::TooSmallMessage() {
       "this one is " + std::to_string(columns_) + "x" + std::to_string(rows_) +
           ", and keys are ignored until it is larger.",
       "Enlarge the window (xterm -geometry 80x25; in tmux: set status off).",
+      wayOut_,
   };
   int row = 1;
   for (const std::string& line : lines) {

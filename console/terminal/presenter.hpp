@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/screen.hpp"
 
@@ -41,6 +42,8 @@ class Presenter {
   void SetSize(int columns, int rows);
   // Other colours redraw everything; synchronized output wraps the frames from now on.
   void SetCapabilities(TerminalCapabilities capabilities);
+  // The too-small message's last line: the key that ends the program meanwhile.
+  void SetWayOut(std::string line) { wayOut_ = std::move(line); }
   // What the terminal shows is unknown (resumed after a stop, say): redraw everything.
   void Invalidate();
   // A frame would send something even if the screen did not change.
@@ -70,6 +73,7 @@ class Presenter {
   int cursorRow_ = 0;           // 0: unknown
   int cursorColumn_ = 0;        // 0: unknown (also after writing column 80: pending wrap)
   std::optional<bool> cursorShown_;
+  std::string wayOut_;
 };
 
 }  // namespace console

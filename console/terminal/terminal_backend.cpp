@@ -124,8 +124,21 @@ void TerminalBackend::Deliver(const KeyEvent& key) {
     reader_.ReleaseAll();
     return;
   }
-  // While the screen cannot be shown a key would act unseen: it is dropped.
-  if (sink_ != nullptr && !presenter_.TooSmall()) sink_->push_back(key);
+  // While the screen cannot be shown a key would act unseen: it is dropped, but for the way
+  // out the message names. F1 in any shift state goes on to the program that ends on it;
+  // elsewhere Ctrl+C ends the run as an interrupt would, writing nothing.
+  if (presenter_.TooSmall()) {
+    if (endsOnF1_ ? function != 1 : key.key != PcKey::C || (key.mods & (kCtrl | kAlt)) != kCtrl)
+      return;
+    if (!endsOnF1_) throw ProgramEnd{128 + SIGINT, SIGINT};
+  }
+  if (sink_ != nullptr) sink_->push_back(key);
+}
+
+void TerminalBackend::SetWayOut(bool endsOnF1, const std::string& command) {
+  endsOnF1_ = endsOnF1;
+  presenter_.SetWayOut(endsOnF1 ? "F1 ends " + command + "."
+                                : "Ctrl+C ends " + command + " and writes nothing.");
 }
 
 void TerminalBackend::Start() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "console/input_decoder.hpp"
@@ -36,6 +37,10 @@ class TerminalBackend final : public Backend {
   bool WaitForSticks(const Screen& screen, KeyQueue& keys, std::span<const int> devices,
                      std::optional<PacingClock::time_point> deadline) override;
   PacingClock::time_point Now() override { return Clock::now(); }
+
+  // The key that ends the program while the terminal is too small, as the size message says:
+  // F1 (joygauge's own way out), or else Ctrl+C, as an interrupt. `command` names it there.
+  void SetWayOut(bool endsOnF1, const std::string& command);
 
   const TerminalAnswers& Answers() const { return answers_; }
   // Characters outside ASCII came from the keyboard (and had no PC key). Inside tmux or screen
@@ -72,9 +77,10 @@ class TerminalBackend final : public Backend {
   System& system_;
   Presenter presenter_;
   InputDecoder decoder_;
-  ScancodeReader reader_;         // the virtual console's keyboard in raw mode
-  KeyQueue scanned_;              // keystrokes the reader has just made
-  KeyQueue* sink_ = nullptr;      // where decoded keys go: the program's queue while it is at hand
+  ScancodeReader reader_;     // the virtual console's keyboard in raw mode
+  KeyQueue scanned_;          // keystrokes the reader has just made
+  KeyQueue* sink_ = nullptr;  // where decoded keys go: the program's queue while it is at hand
+  bool endsOnF1_ = false;
   bool asked_ = false;            // the start-up questions went out
   bool paletteAsked_ = false;     // the palette questions went out
   bool paletteComplete_ = false;  // and their round has ended

@@ -116,6 +116,7 @@ std::optional<RunOutcome> RunInTerminalModes(const TerminalProgram& program, Not
   (void)modes.EnterRawKeyboard();
 
   TerminalBackend backend(kIn, output.fd(), modes, EnvironmentOfProcess());
+  backend.SetWayOut(program.endsOnF1, program.command);
   backend.Start();
 
   RunSetup setup;

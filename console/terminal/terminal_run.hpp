@@ -18,6 +18,7 @@ struct TerminalProgram {
   StickSource* sticks = nullptr;
   int directoryFd = AT_FDCWD;   // where the program's file goes
   std::string directoryName{};  // the same as a path, for messages; empty: the current one
+  bool endsOnF1 = false;        // F1 ends it (joygauge): its way out while the screen is too small
 };
 
 // Sets up the controlling terminal, runs the program and restores the terminal exactly.

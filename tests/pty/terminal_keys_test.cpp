@@ -2,9 +2,13 @@
 // the PC would store them. The test-only program shows each key PollKey reports.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "tests/pty/pty_session.hpp"
 
@@ -205,6 +209,44 @@ TEST(TerminalKeys, KeysTypedWhileTheScreenCannotBeShownAreDropped) {
   session.Send("c");
   EXPECT_TRUE(session.WaitForText("000 K=63")) << session.View().Text();
   EXPECT_FALSE(session.View().Contains("001 K=")) << session.View().Text();
+}
+
+// The one way out while the screen cannot be shown, as the message names it: Ctrl+C ends
+// varncfg as an interrupt, writing nothing, and F1 ends joygauge; every other key is dropped.
+TEST(TerminalKeys, TheKeyTheSizeMessageNamesEndsTheProgram) {
+  struct Row {
+    const char* program;
+    const char* named;
+    const char* ignored;  // keys that must not end it
+    const char* wayOut;
+    int signal;  // the run's end: by this signal, or 0 for status 0
+  } rows[] = {
+      {VARNCFG_PATH, "Ctrl+C ends varncfg", "\x1bOPy\r\x1b[1;2P", "\x03", SIGINT},
+      {VARNCFG_PATH, "Ctrl+C ends varncfg", "", "\x1b[99;5u", SIGINT},  // Ctrl+C as kitty's
+      {JOYGAUGE_PATH, "F1 ends joygauge", "\x03q\r", "\x1b[1;5P", 0},   // Ctrl+F1
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.program + std::string(" ") + (row.wayOut + 1));
+    PtyOptions options;
+    options.columns = 70;
+    options.rows = 20;
+    PtySession session(row.program, options);
+    ASSERT_TRUE(session.WaitForText(row.named)) << session.View().Text();
+    session.Send(row.ignored);
+    EXPECT_FALSE(session.WaitExit(200).has_value()) << "another key ended it";
+    session.Send(row.wayOut);
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status.has_value()) << session.View().Text();
+    if (row.signal != 0) {
+      ASSERT_TRUE(WIFSIGNALED(*status));
+      EXPECT_EQ(WTERMSIG(*status), row.signal);
+    } else {
+      ASSERT_TRUE(WIFEXITED(*status));
+      EXPECT_EQ(WEXITSTATUS(*status), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(session.Directory() + "/VARN_FAL.CFG"));
+    ExpectRestored(session);
+  }
 }
 
 // Keys were taken by the characters they type where there is no kitty protocol; a character
