@@ -309,7 +309,12 @@ TEST_F(XvfbTest, JoygaugeScaledOrFullScreenEndsOnF1) {
     ::close(out);
     const std::string window = FocusWindow("joygauge");
     ASSERT_FALSE(window.empty()) << "no joygauge window on " << display_;
-    EXPECT_EQ(Geometry(window), c.geometry) << c.options[0];
+    // Full screen may come a moment after the window is shown.
+    std::string geometry = Geometry(window);
+    for (const auto until = Clock::now() + milliseconds(5000);
+         geometry != c.geometry && Clock::now() < until; geometry = Geometry(window))
+      std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(geometry, c.geometry) << c.options[0];
     // Without a window manager, going full screen may take the focus away again meanwhile.
     std::optional<int> status;
     for (int i = 0; i < 20 && !status; ++i) {
