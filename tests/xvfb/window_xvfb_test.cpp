@@ -26,6 +26,10 @@
 #include <vector>
 
 #include "console/testing/temporary_directory.hpp"
+#include "console/window/x11_errors.hpp"
+
+// Last: Xlib's macros (None, Bool, ...) must not meet the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -293,6 +297,40 @@ TEST_F(XvfbTest, AWindowRunStopsForJobControl) {
   if (!status) program.Kill();
   EXPECT_EQ(status, 128 + SIGTERM);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Of the errors a request brings back, only an event sent to a window that is gone (SDL's
+// wake of a window that has just closed) is dropped; any other still ends the program.
+TEST_F(XvfbTest, OnlyAnEventToAGoneWindowIsForgiven) {
+  for (const bool send : {true, false}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);  // Xlib's report of the fatal one
+      console::TakeOverDisplayErrors("test");
+      Display* display = XOpenDisplay(display_.c_str());
+      if (display == nullptr) ::_exit(3);
+      const Window gone =
+          XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+      XDestroyWindow(display, gone);
+      if (send) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = gone;
+        event.xclient.format = 32;
+        XSendEvent(display, gone, 0, NoEventMask, &event);
+      } else {
+        XMapWindow(display, gone);
+      }
+      XSync(display, 0);
+      XCloseDisplay(display);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), send ? 0 : 1) << (send ? "XSendEvent" : "XMapWindow");
+  }
 }
 
 TEST_F(XvfbTest, JoygaugeScaledOrFullScreenEndsOnF1) {
