@@ -208,6 +208,22 @@ std::optional<ModeChange> CursorShape(const TerminalEnvironment& environment,
                     std::string(vt::kCsi) + std::to_string(own) + " q"};
 }
 
+std::string FirstKeyboardLayout(std::string_view keyboardFile) {
+  constexpr std::string_view kKey = "XKBLAYOUT=";
+  while (!keyboardFile.empty()) {
+    const size_t end = keyboardFile.find('\n');
+    std::string_view line = keyboardFile.substr(0, end);
+    keyboardFile.remove_prefix(end == std::string_view::npos ? keyboardFile.size() : end + 1);
+    if (!line.starts_with(kKey)) continue;
+    line.remove_prefix(kKey.size());
+    std::string value;
+    for (const char c : line)
+      if (c != '"') value += c;
+    return value.substr(0, value.find(','));
+  }
+  return {};
+}
+
 bool KeyPositionsUnknown(bool kittyProtocol, bool droppedNonAscii, std::string_view systemLayout) {
   if (kittyProtocol) return false;
   if (droppedNonAscii) return true;

@@ -85,6 +85,10 @@ std::optional<ModeChange> PaletteChange(const PaletteAnswers& palette);
 std::optional<ModeChange> CursorShape(const TerminalEnvironment& environment,
                                       const TerminalAnswers& answers);
 
+// The first layout that console-setup's file (/etc/default/keyboard) names in XKBLAYOUT, or
+// empty where it names none: "us" for XKBLAYOUT="us,de".
+std::string FirstKeyboardLayout(std::string_view keyboardFile);
+
 // Whether to tell the user, at the end, that keys were taken by the characters they type and
 // not by their position: there is no kitty protocol, and either characters outside ASCII came
 // or the system's keyboard layout (empty: unknown) is not the US one. `droppedNonAscii` leaves

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,13 +43,8 @@ TerminalEnvironment EnvironmentOfProcess() {
 std::string SystemKeyboardLayout() {
   if (std::getenv("SSH_CONNECTION") != nullptr) return {};
   std::ifstream in("/etc/default/keyboard");
-  for (std::string line; std::getline(in, line);) {
-    if (!line.starts_with("XKBLAYOUT=")) continue;
-    std::string value = line.substr(std::string_view("XKBLAYOUT=").size());
-    std::erase(value, '"');
-    return value.substr(0, value.find(','));
-  }
-  return {};
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return FirstKeyboardLayout(text);
 }
 
 // What the user should hear once the terminal is restored.
