@@ -8,9 +8,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
+
+#include "console/terminal/signals.hpp"
 
 namespace console {
 namespace {
@@ -30,8 +36,12 @@ class FakeTerminal final : public PosixSystem {
   std::deque<InputStep> steps;
   int writeErrno = 0;
   std::string written;
+  // When set, a write takes this many bytes, and the next one is cut short by SIGTERM.
+  std::optional<size_t> takeThenTerminate;
+  std::vector<int> timeouts;  // of every wait
 
-  int Poll(pollfd* fds, nfds_t count, int) override {
+  int Poll(pollfd* fds, nfds_t count, int timeoutMs) override {
+    timeouts.push_back(timeoutMs);
     if (steps.empty()) {
       ADD_FAILURE() << "a wait the test did not script";
       errno = EINVAL;
@@ -68,6 +78,18 @@ class FakeTerminal final : public PosixSystem {
     if (writeErrno != 0) {
       errno = writeErrno;
       return -1;
+    }
+    if (takeThenTerminate) {
+      const size_t n = std::min(size, *takeThenTerminate);
+      if (n == 0) {
+        takeThenTerminate.reset();
+        std::raise(SIGTERM);
+        errno = EINTR;
+        return -1;
+      }
+      *takeThenTerminate = 0;
+      written.append(static_cast<const char*>(data), n);
+      return static_cast<ssize_t>(n);
     }
     written.append(static_cast<const char*>(data), size);
     return static_cast<ssize_t>(size);
@@ -258,6 +280,57 @@ TEST(TerminalBackend, SixteenColoursGetTheVgaPaletteAndTheTerminalsOwnBack) {
   EXPECT_NE(undo.find("\x1b]4;3;rgb:cdcd/cdcd/0000\a\x1b]4;4;#123456\a"), std::string::npos);
   EXPECT_NE(undo.find("\x1b]4;14;#123456\a\x1b]104;15\a"), std::string::npos) << undo;
   EXPECT_NE(undo.find("\x1b[2 q"), std::string::npos) << undo;
+}
+
+// A synchronized frame cut short by a signal: the terminal was told a frame began, so leaving
+// ends it, or the terminal would wait for the rest of it (and show nothing new).
+TEST(TerminalBackend, ASynchronizedFrameCutShortIsEndedOnLeaving) {
+  ASSERT_TRUE(InstallSignalHandlers());
+  FakeTerminal system;
+  {
+    TerminalModes modes(kTerminal, kTerminal, system);
+    (void)modes.Enter("\x1b[?1049h", "\x1b[?1049l");
+    TerminalBackend backend(kTerminal, kTerminal, modes, {"xterm-256color", ""}, system);
+    backend.Start();
+    system.steps.push_back({0, POLLIN, "\x1b[?2026;2$y\x1b[?62c", 0});
+    Screen screen;
+    KeyQueue keys;
+    backend.Wait(screen, keys);
+    screen.Write("X");  // something new to draw
+    system.written.clear();
+    system.takeThenTerminate = 10;
+    system.steps.push_back({0, 0, "", 0});
+    EXPECT_THROW(backend.Wait(screen, keys), ProgramEnd);
+    EXPECT_EQ(system.written.rfind("\x1b[?2026h", 0), 0u) << system.written;
+    EXPECT_EQ(system.written.find("\x1b[?2026l"), std::string::npos);
+    // The way out does not wait for a terminal once a signal waits: it asks whether it takes
+    // more, and it does.
+    system.written.clear();
+    system.steps.push_back({0, POLLOUT, "", 0});
+    modes.Leave();
+    EXPECT_EQ(system.written, "\x1b[?2026l\x1b[0 q\x1b[>4m\x1b[?1049l");
+  }
+  RemoveSignalHandlers();
+  ASSERT_TRUE(InstallSignalHandlers());  // nothing recorded is left for later tests
+  RemoveSignalHandlers();
+}
+
+// While a lone ESC waits for the rest of a sequence, a step still only looks: it never waits
+// for the timeout that would make it Esc.
+TEST(TerminalBackend, APendingEscNeverMakesAStepWait) {
+  FakeTerminal system;
+  TerminalModes modes(kTerminal, kTerminal, system);
+  TerminalBackend backend(kTerminal, kTerminal, modes, {"xterm", ""}, system);
+  Screen screen;
+  KeyQueue keys;
+  system.steps.push_back({0, POLLIN, "\x1b", 0});
+  for (int i = 0; i < 3; ++i) system.steps.push_back({0, 0, "", 0});
+  for (int i = 0; i < 4 && !system.steps.empty(); ++i) {
+    backend.Step(screen, keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_FALSE(system.timeouts.empty());
+  for (const int timeout : system.timeouts) EXPECT_EQ(timeout, 0);
 }
 
 }  // namespace

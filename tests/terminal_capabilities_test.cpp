@@ -146,6 +146,7 @@ TEST(TerminalCapabilities, KeyModesAndWhatPutsEachBack) {
       {"a terminal that reports no modes", {"tmux-256color", ""}, silent, {modifyOtherKeys}},
       {"kitty keyboard protocol", {"xterm-kitty", ""}, Kitty(), {}},
       {"Linux console", {"linux", ""}, silent, {}},
+      {"Linux console's other TERM", {"linux-c", ""}, silent, {}},
       {"before the answers are complete", {"xterm", ""}, incomplete, {}},
   };
   for (const Row& row : rows) {
@@ -244,6 +245,23 @@ TEST(TerminalCapabilities, TheCursorShapeAndWhatPutsItBack) {
       EXPECT_TRUE(*shape == *row.shape) << row.name << ": " << shape->off;
     }
   }
+}
+
+TEST(TerminalCapabilities, TheSystemsFirstKeyboardLayout) {
+  struct Row {
+    const char* file;
+    const char* layout;
+  } rows[] = {
+      {"XKBMODEL=\"pc105\"\nXKBLAYOUT=\"us,de\"\nXKBVARIANT=\",\"\n", "us"},
+      {"XKBLAYOUT=\"de,us\"\n", "de"},
+      {"XKBLAYOUT=fr", "fr"},
+      {"XKBLAYOUT=\"\"\n", ""},
+      {"# XKBLAYOUT=\"fr\"\nXKBMODEL=pc105\n", ""},
+      {"", ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(FirstKeyboardLayout(row.file), row.layout) << row.file;
+  // A US layout first, another second: no notice without other evidence.
+  EXPECT_FALSE(KeyPositionsUnknown(false, false, FirstKeyboardLayout("XKBLAYOUT=\"us,de\"")));
 }
 
 TEST(TerminalCapabilities, SaysKeyPositionsAreUnknownOnlyWithEvidence) {

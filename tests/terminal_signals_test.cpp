@@ -8,6 +8,8 @@
 #include <csignal>
 #include <string>
 
+#include <poll.h>
+
 #include "console/terminal/tty.hpp"
 
 namespace console {
@@ -102,6 +104,54 @@ TEST(SignalHandlers, AWriteTheTerminalDoesNotTakeGivesWayToATerminatingSignal) {
   ASSERT_TRUE(InstallSignalHandlers());
   EXPECT_EQ(TerminatingSignal(), 0);
   EXPECT_FALSE(InterruptRequested());
+  RemoveSignalHandlers();
+}
+
+// A resize while the terminal takes nothing wakes the wait once: the wake-up is used up, so
+// the wait sleeps again instead of spinning on it.
+TEST(SignalHandlers, AResizeWakesAWaitForTheTerminalOnce) {
+  class Stalled final : public PosixSystem {
+   public:
+    int polls = 0;
+    bool full = true;
+    ssize_t Write(int, const void*, size_t size) override {
+      if (!full) return static_cast<ssize_t>(size);
+      errno = EAGAIN;
+      return -1;
+    }
+    // The wake-up as the pipe has it; the terminal takes more once that is quiet (or after
+    // many rounds, so that a spin ends).
+    int Poll(pollfd* fds, nfds_t count, int) override {
+      ++polls;
+      pollfd wake{SignalWakeFd(), POLLIN, 0};
+      const bool woken = ::poll(&wake, 1, 0) > 0 && polls < 50;
+      full = woken;
+      for (nfds_t i = 0; i < count; ++i) {
+        const bool isWake = fds[i].fd == SignalWakeFd();
+        fds[i].revents = static_cast<short>(isWake ? (woken ? POLLIN : 0) : (woken ? 0 : POLLOUT));
+      }
+      return 1;
+    }
+  };
+  ASSERT_TRUE(InstallSignalHandlers());
+  Stalled terminal;
+  std::raise(SIGWINCH);
+  EXPECT_TRUE(WriteAll(terminal, 100, "a frame"));
+  EXPECT_EQ(terminal.polls, 2) << "the wake-up was not used up";
+  EXPECT_TRUE(TakeResized());  // left for the backend
+  RemoveSignalHandlers();
+}
+
+// Several terminating signals: the first one ends the run, and its status is the one seen.
+TEST(SignalHandlers, TheFirstTerminatingSignalIsTheOneThatCounts) {
+  ASSERT_TRUE(InstallSignalHandlers());
+  std::raise(SIGUSR2);
+  std::raise(SIGTERM);
+  std::raise(SIGHUP);
+  EXPECT_EQ(TerminatingSignal(), SIGUSR2);
+  RemoveSignalHandlers();
+  // Nothing recorded is left for the tests after this one.
+  ASSERT_TRUE(InstallSignalHandlers());
   RemoveSignalHandlers();
 }
 

@@ -74,6 +74,18 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, SignalEnding,
                            return std::string(sigabbrev_np(sig));
                          });
 
+// A signal that comes as the program ends, after its last step, still ends the run by it.
+TEST(TerminalRestore, ASignalAsTheProgramEndsIsNotSwallowed) {
+  PtySession session(KEYECHO_PATH);
+  ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+  session.Send("%");
+  const auto status = session.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "exit status " << WEXITSTATUS(*status);
+  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+  ExpectRestored(session);
+}
+
 TEST(TerminalRestore, NormalEndAndFatalErrorRestoreAndLeaveTheMessageInTheShell) {
   {
     PtySession session(KEYECHO_PATH);
@@ -227,21 +239,27 @@ TEST(TerminalRestore, ThePaletteIsTheVgasForTheRunAndTheTerminalsOwnAfter) {
 // Under modifyOtherKeys (xterm) and the kitty protocol Ctrl+Z comes as a sequence, which the
 // tty does not turn into SIGTSTP: the program stops itself, as the tty would have.
 TEST(TerminalRestore, CtrlZSentAsASequenceSuspendsToo) {
-  for (const std::string ctrlZ : {"\x1b[27;5;122~", "\x1b[122;5u"}) {
+  for (const auto& [ctrlZ, ctrlAltZ] :
+       {std::pair<std::string, std::string>{"\x1b[27;5;122~", "\x1b[27;7;122~"},
+        {"\x1b[122;5u", "\x1b[122;7u"}}) {
     SCOPED_TRACE(ctrlZ.substr(1));
     PtyOptions options;
     options.asJob = true;
     PtySession session(KEYECHO_PATH, options);
     ASSERT_TRUE(session.WaitForText("KEYECHO READY"));
+    // With Alt it is a key (Alt+Z, 2C:00), which suspends nothing.
+    session.Send(ctrlAltZ);
+    ASSERT_TRUE(session.WaitForText("000 K=00:2C")) << session.View().Text();
+    EXPECT_NE(ProcessState(session.Pid()), 'T');
     session.Send(ctrlZ);
     ASSERT_TRUE(session.WaitUntil([&] { return ProcessState(session.Pid()) == 'T'; }))
         << session.View().Text();
     EXPECT_TRUE(session.WaitUntil([&] { return !session.View().AltScreen(); }));
     session.Signal(SIGCONT);
     ASSERT_TRUE(session.WaitUntil([&] { return session.View().AltScreen(); }));
-    // It was no key: the next key is the first.
+    // It was no key: the next key is the second.
     session.Send("a");
-    EXPECT_TRUE(session.WaitForText("000 K=61")) << session.View().Text();
+    EXPECT_TRUE(session.WaitForText("001 K=61")) << session.View().Text();
     session.Send("Q");
     ASSERT_TRUE(session.WaitExit());
     ExpectRestored(session);
@@ -350,6 +368,19 @@ TEST(TerminalRestore, RefusesWithoutATerminal) {
     EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_NE(message.find("terminal"), std::string::npos) << message;
+  }
+  // Standard output into a file, standard input the terminal: refused, the terminal left as
+  // it was and nothing written into the file.
+  {
+    PtyOptions options;
+    options.arguments = {"-c", std::string("exec ") + KEYECHO_PATH + " > out"};
+    PtySession session("/bin/sh", options);
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 2);
+    EXPECT_TRUE(session.View().Contains("must be a terminal")) << session.View().Text();
+    EXPECT_TRUE(SameSettings(session.Settings(), Baseline()));
+    EXPECT_EQ(ReadFile(session.Directory() + "/out"), "");
   }
   // TERM=dumb: refused on a real terminal too, before anything is sent to it.
   {

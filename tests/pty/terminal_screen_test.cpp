@@ -175,26 +175,50 @@ TEST(TerminalScreen, LargerTerminalsShowTheScreenCentredOnBlackAndResizesRedraw)
 
 // Most terminals open at 80x24: the program asks for one more row and gives the old size
 // back at the end, or, where the terminal does not take the request, says how in the message.
-TEST(TerminalScreen, An80x24TerminalIsAskedFor80x25AndGivenItsSizeBack) {
-  for (const bool honoured : {true, false}) {
-    SCOPED_TRACE(honoured ? "resize honoured" : "resize ignored");
+// A wider terminal keeps its width; a size the user chose meanwhile stays.
+TEST(TerminalScreen, ASmallTerminalIsAskedFor25RowsAndGivenItsSizeBack) {
+  struct Row {
+    const char* name;
+    int columns;
+    int rows;
+    bool honoured;
+    const char* request;
+    bool userResizes;      // to 100x30 during the run
+    const char* giveBack;  // none: nothing is given back
+  } rows[] = {
+      {"80x24, resize honoured", 80, 24, true, "\x1b[8;25;80t", false, "\x1b[8;24;80t"},
+      {"80x24, resize ignored", 80, 24, false, "\x1b[8;25;80t", false, nullptr},
+      {"120x24 keeps its width", 120, 24, true, "\x1b[8;25;120t", false, "\x1b[8;24;120t"},
+      {"a size the user chose", 80, 24, true, "\x1b[8;25;80t", true, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     PtyOptions options;
-    options.rows = 24;
-    options.honourResize = honoured;
+    options.columns = row.columns;
+    options.rows = row.rows;
+    options.honourResize = row.honoured;
     PtySession session(KEYECHO_PATH, options);
-    if (honoured) {
+    if (row.honoured) {
       ASSERT_TRUE(session.WaitForText("KEYECHO READY")) << session.View().Text();
     } else {
       ASSERT_TRUE(session.WaitForText("xterm -geometry 80x25")) << session.View().Text();
       EXPECT_TRUE(session.View().Contains("this one is 80x24"));
     }
     // Asked once the answers are in, which may be after the first frame.
-    EXPECT_TRUE(session.WaitUntil([&] { return Count(session.Output(), "\x1b[8;25;80t") > 0; }));
-    EXPECT_EQ(Count(session.Output(), "\x1b[8;25;80t"), 1u);
+    EXPECT_TRUE(session.WaitUntil([&] { return Count(session.Output(), row.request) > 0; }))
+        << session.Output().substr(0, 200);
+    EXPECT_EQ(Count(session.Output(), row.request), 1u);
+    if (row.userResizes) {
+      session.Resize(100, 30);
+      session.Pump(100);
+    }
     session.Signal(SIGTERM);
     ASSERT_TRUE(session.WaitExit());
     // Only a size we asked for and got is given back.
-    EXPECT_EQ(Count(session.Output(), "\x1b[8;24;80t"), honoured ? 1u : 0u);
+    if (row.giveBack != nullptr) {
+      EXPECT_EQ(Count(session.Output(), row.giveBack), 1u);
+    }
+    EXPECT_EQ(Count(session.Output(), "\x1b[8;24;"), row.giveBack != nullptr ? 1u : 0u);
   }
 }
 

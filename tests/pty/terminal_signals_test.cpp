@@ -67,6 +67,8 @@ TEST_P(BlockedTerminal, ATerminatingSignalEndsTheRunAndRestoresTheSettings) {
   if (c.signal != 0) {
     EXPECT_TRUE(SameSettings(session.Settings(), Baseline()))
         << DescribeSettings(session.Settings());
+    // A crash puts back only what its handler can, without waiting for anything.
+    if (c.signal == SIGSEGV) return;
     // Once the terminal takes output again, the rest of the frame is gone and the undo bytes
     // arrive: the main screen, the cursor, the keypad as they were.
     if (c.block == Block::Xoff) session.ResumeOutput();
@@ -82,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(EachBlock, BlockedTerminal,
                          ::testing::Values(BlockedCase{"XoffTerm", Block::Xoff, SIGTERM},
                                            BlockedCase{"XoffInt", Block::Xoff, SIGINT},
                                            BlockedCase{"XoffHup", Block::Xoff, SIGHUP},
+                                           BlockedCase{"XoffSegv", Block::Xoff, SIGSEGV},
                                            BlockedCase{"UnreadTerm", Block::Unread, SIGTERM},
                                            BlockedCase{"UnreadUsr1", Block::Unread, SIGUSR1},
                                            BlockedCase{"UnreadHangUp", Block::Unread, 0}),
@@ -114,6 +117,35 @@ TEST(BlockedTerminal, CtrlZStopsWithTheSettingsBackAndTheRunGoesOnOnceOutputFlow
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     ExpectRestored(session);
   }
+}
+
+// Another user's terminal (after su) cannot be opened afresh, so output goes to standard
+// output itself, which blocks: a write the terminal does not take still gives way to Ctrl+Z.
+TEST(BlockedTerminal, CtrlZStopsWhereTheTerminalCannotBeOpenedAfresh) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+  PtyOptions options;
+  options.asJob = true;
+  options.user = 65534;
+  PtySession session(KEYECHO_PATH, options);
+  if (!session.WaitForText("KEYECHO READY", 3000)) {
+    const auto status = session.WaitExit(100);
+    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) >= 126)
+      GTEST_SKIP() << "an unprivileged user cannot reach the build";
+    FAIL() << session.View().Text();
+  }
+  const pid_t program = session.Pid();
+  BlockOutput(session, Block::Xoff);
+  session.Signal(SIGTSTP);
+  ASSERT_TRUE(WaitStopped(program)) << "not stopped while its output is blocked";
+  EXPECT_TRUE(SameSettings(session.Settings(), Baseline()));
+  session.ResumeOutput();
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(session.WaitUntil(
+      [&] { return session.View().AltScreen() && session.View().Contains("KEYECHO READY"); }));
+  session.Send("Q");
+  const auto status = session.WaitExit();
+  ASSERT_TRUE(status && WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 // Output stopped before the first byte went out: Ctrl+Z stops the program (no hang-up), `fg`

@@ -2,8 +2,9 @@
 // bits of the shift-state byte and the buffer entry it came from (scan:character), one line
 // per key. "Q" ends it, "!" is a fatal error, "#" asks for a number on row 24 with the cursor
 // shown (Ctrl+C there is "*Break*"), "*" fills columns 31..80 of rows 2..23 with the next
-// letter (a large frame). With KEYECHO_LOG set, each line also goes to that file,
+// letter (a large frame), "%" gets SIGTERM as it ends. With KEYECHO_LOG set, each line also goes to that file,
 // for terminals whose screen a test cannot read.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,6 +55,10 @@ void KeyEcho() {
                     static_cast<unsigned char>(key[0]), shift, scan, ch);
     Show(line);
     if (key == "Q") console::EndProgram(0);
+    if (key == "%") {
+      std::raise(SIGTERM);  // caught and recorded: no step of the run follows
+      console::EndProgram(0);
+    }
     if (key == "!") console::FatalError("Test failure");
     if (key == "*") {
       const std::string fill(50, static_cast<char>('A' + count % 26));
