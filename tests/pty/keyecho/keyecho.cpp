@@ -2,8 +2,8 @@
 // bits of the shift-state byte and the buffer entry it came from (scan:character), one line
 // per key. "Q" ends it, "!" is a fatal error, "#" asks for a number on row 24 with the cursor
 // shown (Ctrl+C there is "*Break*"), "*" fills columns 31..80 of rows 2..23 with the next
-// letter (a large frame), "%" gets SIGTERM as it ends. With KEYECHO_LOG set, each line also goes to that file,
-// for terminals whose screen a test cannot read.
+// letter (a large frame), "%" gets SIGTERM as it ends. With KEYECHO_LOG set, each line also goes to
+// that file, for terminals whose screen a test cannot read.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
