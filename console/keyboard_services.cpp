@@ -145,7 +145,13 @@ uint8_t ReadBiosByte(int offset) {
 void WriteBiosByte(int offset, uint8_t value) {
   Step();
   Require(State().biosSelected && offset >= 0 && offset <= 255);
-  State().bios.Write(offset, value);
+  ConsoleState& s = State();
+  const uint8_t locks = kScrollLockBit | kNumLockBit | kCapsLockBit;
+  const uint8_t before = s.bios.Read(offset);
+  s.bios.Write(offset, value);
+  // The BIOS brings the keyboard's lights to a lock bit the program changed.
+  if (offset == kShiftStateOffset && ((before ^ value) & locks) != 0)
+    s.setup.backend->ShowLocks(value & locks);
 }
 
 }  // namespace console

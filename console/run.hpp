@@ -47,6 +47,9 @@ class Backend {
                              std::optional<PacingClock::time_point> deadline) = 0;
   // The time the pacing goes by.
   virtual PacingClock::time_point Now() = 0;
+  // The program changed the lock bits of the shift-state byte itself: the keyboard's lights,
+  // where the backend drives them, show `locks` (kScrollLockBit, kNumLockBit, kCapsLockBit).
+  virtual void ShowLocks(uint8_t locks) { (void)locks; }
   // The program has ended; `screen` is its last picture.
   virtual void Finish(const Screen& screen) { (void)screen; }
 };

@@ -223,6 +223,9 @@ TEST(CaptureKey, ScrollLockOnAtTheStartEndsTheCaptureBeforeAnyPollAndSwitchesItO
   EXPECT_EQ(got.shiftAfter[0] & console::kNumLockBit, console::kNumLockBit);
   EXPECT_EQ(got.keys[1], Row(37));  // the B waited for the next capture
   ExpectStatus(got.run, Status::Blanked);
+  // The lights follow: on when the program set the bit, off when the capture took it.
+  EXPECT_EQ(got.run.lights, (std::vector<uint8_t>{console::kNumLockBit | console::kScrollLockBit,
+                                                  console::kNumLockBit}));
 }
 
 // The examined entry is the one at the tail recorded when the attempt began, not the one the

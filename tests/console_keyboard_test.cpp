@@ -183,8 +183,10 @@ TEST(ConsoleKeyboard, KeysByTheirScanCodes) {
   EXPECT_EQ(read("\xe1\x1d\x45\xe1\x9d\xc5\xe0\x35\xe0\xb5"), "Pause, Keypad /");
   EXPECT_EQ(read("\x1d\x38\x3c"), "");  // Ctrl+Alt+F2
   EXPECT_EQ(read("\x3b"), "F1");        // Ctrl and Alt were let go on the other console
+  backend.ShowLocks(kCapsLockBit);      // the program's own change of the shift-state byte
   EXPECT_EQ(console.calls, (Calls{"lights " + std::to_string(LED_SCR | LED_NUM | LED_CAP),
-                                  "lights " + std::to_string(LED_SCR | LED_CAP), "console 2"}));
+                                  "lights " + std::to_string(LED_SCR | LED_CAP), "console 2",
+                                  "lights " + std::to_string(LED_CAP)}));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(ScancodeReader, TheLocksStartAsTheConsoleHadThemAndThenFollowTheKeys) {
       // The console's Num Lock off, pressed: on, as the BIOS bit already is.
       {"Num Lock pressed first", "45 C5", 0, "", kNumLockBit},
       {"Caps Lock and Scroll Lock", "3A BA 46 C6", kNumLockBit, "Caps Lock, Scroll Lock",
-       kNumLockBit | kCapsLockBit | kScrollLockBit},
+       kNumLockBit | kCapsLockBit},
       {"Num Lock twice", "45 C5 45 C5", kNumLockBit, "Num Lock, Num Lock", kNumLockBit},
   };
   for (const Case& c : cases) {

@@ -60,10 +60,7 @@ void ScancodeReader::Add(uint8_t byte, KeyQueue& keys) {
   const uint8_t prefix = prefix_;
   prefix_ = 0;
   if (byte == 0x00 || byte == 0xFF) return;  // the keyboard's overrun and error codes
-  const size_t before = keys.size();
   Key(prefix, byte, keys);
-  for (size_t i = before; i < keys.size(); ++i)
-    if (keys[i].key == PcKey::ScrollLock) scrollLock_ ^= kScrollLockBit;
   // The first key has brought the BIOS lock bits to the console's; from then on they are
   // the keyboard's own, also after the keyboard comes back from another console.
   if (synced_) hostLocks_ = keyboard_.Locks();

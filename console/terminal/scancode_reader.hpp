@@ -23,16 +23,15 @@ class ScancodeReader {
   void ReleaseAll();
 
   uint8_t Modifiers() const { return keyboard_.Modifiers(); }
-  // The lock bits of the shift-state byte the keystrokes have set (Scroll, Num, Caps), as
-  // the keyboard's lights show them.
-  uint8_t Locks() const { return static_cast<uint8_t>(keyboard_.Locks() | scrollLock_); }
+  // The lock bits (kNumLockBit, kCapsLockBit) of the keyboard: the console's until the first
+  // key, then as the keystrokes have set them.
+  uint8_t Locks() const { return synced_ ? keyboard_.Locks() : hostLocks_; }
 
  private:
   void Key(uint8_t prefix, uint8_t code, KeyQueue& keys);
 
   PositionKeyboard keyboard_;
   uint8_t hostLocks_;
-  uint8_t scrollLock_ = kShiftStateAtStart & kScrollLockBit;
   bool synced_ = false;    // the lock bits have been brought to the console's
   uint8_t prefix_ = 0;     // E0 or E1 waiting for the rest of the code
   int pauseLeft_ = 0;      // bytes of E1 1D 45 (or its break, E1 9D C5) still to come

@@ -95,7 +95,8 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, TerminalModes& modes,
       decoder_([this](KeyEvent key) { Deliver(key); },
                [this](TerminalReply reply) { OnReply(reply); },
                IsLinuxConsole(environment_) ? KeyDialect::LinuxConsole : KeyDialect::Xterm),
-      reader_(modes.ConsoleLocks()) {
+      reader_(modes.ConsoleLocks()),
+      lights_(modes.ConsoleLocks() | (kShiftStateAtStart & kScrollLockBit)) {
   UpdateSize();
   // The program's first steps draw its first screen; showing the blank one before it would
   // only flash.
@@ -139,6 +140,11 @@ void TerminalBackend::SetWayOut(bool endsOnF1, const std::string& command) {
   endsOnF1_ = endsOnF1;
   presenter_.SetWayOut(endsOnF1 ? "F1 ends " + command + "."
                                 : "Ctrl+C ends " + command + " and writes nothing.");
+}
+
+void TerminalBackend::ShowLocks(uint8_t locks) {
+  lights_ = locks;
+  modes_.SetKeyboardLights(lights_);
 }
 
 void TerminalBackend::Start() {
@@ -329,13 +335,17 @@ bool TerminalBackend::ReadInput(int timeoutMs, Clock::time_point now,
       emptyReads_ = 0;
       inputFlowing_ = true;
       if (modes_.RawKeyboard()) {
+        // A lock key's light changes as it is pressed, as the keyboard interrupt does it.
+        const uint8_t locks = reader_.Locks();
         for (ssize_t i = 0; i < n; ++i) reader_.Add(static_cast<uint8_t>(buffer[i]), scanned_);
+        lights_ ^= static_cast<uint8_t>(locks ^ reader_.Locks());
         while (!scanned_.empty()) {
           const KeyEvent key = scanned_.front();
           scanned_.pop_front();
+          if (key.key == PcKey::ScrollLock) lights_ ^= kScrollLockBit;
           Deliver(key);
         }
-        modes_.SetKeyboardLights(reader_.Locks());
+        modes_.SetKeyboardLights(lights_);
         return news;
       }
       decoder_.Add(std::string_view(buffer, static_cast<size_t>(n)));

@@ -37,6 +37,7 @@ class TerminalBackend final : public Backend {
   bool WaitForSticks(const Screen& screen, KeyQueue& keys, std::span<const int> devices,
                      std::optional<PacingClock::time_point> deadline) override;
   PacingClock::time_point Now() override { return Clock::now(); }
+  void ShowLocks(uint8_t locks) override;
 
   // The key that ends the program while the terminal is too small, as the size message says:
   // F1 (joygauge's own way out), or else Ctrl+C, as an interrupt. `command` names it there.
@@ -79,6 +80,7 @@ class TerminalBackend final : public Backend {
   InputDecoder decoder_;
   ScancodeReader reader_;     // the virtual console's keyboard in raw mode
   KeyQueue scanned_;          // keystrokes the reader has just made
+  uint8_t lights_;            // the lock bits the keyboard's lights show
   KeyQueue* sink_ = nullptr;  // where decoded keys go: the program's queue while it is at hand
   bool endsOnF1_ = false;
   bool asked_ = false;            // the start-up questions went out

@@ -95,10 +95,12 @@ class ScriptedBackend final : public Backend {
   }
 
   PacingClock::time_point Now() override { return now_; }
+  void ShowLocks(uint8_t locks) override { lights_.push_back(locks); }
 
   size_t Left() const { return script_.items().size() - next_; }
   const Screen& lastScreen() const { return lastScreen_; }
   uint64_t frames() const { return frames_; }
+  const std::vector<uint8_t>& lights() const { return lights_; }
 
  private:
   size_t DeliverDue(KeyQueue& keys) {
@@ -123,6 +125,7 @@ class ScriptedBackend final : public Backend {
   Screen lastScreen_;
   PacingClock::time_point now_{};
   uint64_t frames_ = 0;
+  std::vector<uint8_t> lights_;
 };
 
 std::map<std::string, std::string> ReadFiles(const std::filesystem::path& directory) {
@@ -174,6 +177,7 @@ ScriptedRun RunScripted(const std::function<void()>& program, const Script& scri
   }
   run.keysLeft = backend.Left();
   run.frames = backend.frames();
+  run.lights = backend.lights();
   run.files = ReadFiles(run.directory);
   return run;
 }

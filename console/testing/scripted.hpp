@@ -66,8 +66,9 @@ struct ScriptedRun {
   RunOutcome outcome;
   bool ranOut = false;  // the program asked for more keys than the script had
   std::string ranOutWhere;
-  size_t keysLeft = 0;  // script items never delivered
-  uint64_t frames = 0;  // whole frames presented
+  size_t keysLeft = 0;          // script items never delivered
+  uint64_t frames = 0;          // whole frames presented
+  std::vector<uint8_t> lights;  // the lock bits the lights were told to show, in order
   std::string directory;
   std::map<std::string, std::string> files;  // every regular file in the directory after the run
 
