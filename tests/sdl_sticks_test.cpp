@@ -389,6 +389,11 @@ TEST_F(SdlSticksTest, AMissingDeviceDirectoryIsWaitedForWithoutTheClock) {
   std::ofstream(input / "event3") << "";
   p = {watched.Watch().devices[0], POLLIN, 0};
   EXPECT_EQ(::poll(&p, 1, 1000), 1) << "a node made in it wakes a wait";
+  // SDL's discovery, started again for the new directory, still finds sticks.
+  VirtualStick stick(4);
+  readings = {};
+  watched.Measure(readings);
+  EXPECT_TRUE(readings[0].has_value());
 }
 
 TEST(StickDiscovery, SdlWatchesTheDevicesItselfWhereNoUdevDaemonRuns) {

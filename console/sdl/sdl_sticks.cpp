@@ -13,6 +13,14 @@
 namespace console {
 namespace {
 
+// Only the device events go through the queue; axis values are read from the device state,
+// so a moving stick does not fill the queue.
+void IgnoreStickState() {
+  for (const Uint32 type : {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION,
+                            SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP, SDL_JOYBATTERYUPDATED})
+    SDL_EventState(type, SDL_IGNORE);
+}
+
 // How often sticks are looked for where nothing tells of a new one.
 constexpr auto kHotplugPeriod = std::chrono::milliseconds(100);
 // After a change in the device directory, how many times sticks are looked for: SDL learns
@@ -43,6 +51,18 @@ struct SdlSticks::Devices {
   int settling = 0;                // samples left to take on the clock
   bool measured = false;
   bool found = false;  // a stick was open at a measurement
+
+  // SDL watches the device directory only if it was there when SDL started; without, it
+  // looks every 3 s. Started again once the directory is made, it watches it too.
+  void RestartDiscovery() {
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+      ready = false;
+      error = SDL_GetError();
+      return;
+    }
+    IgnoreStickState();
+  }
 
   void WatchHotplug() {
     hotplug = WatchedFd::WatchDirectory(hotplugDirectory);
@@ -109,11 +129,7 @@ SdlSticks::SdlSticks(std::string hotplugDirectory) : devices_(std::make_unique<D
     return;
   }
   devices_->ready = true;
-  // Only the device events go through the queue; axis values are read from the device
-  // state, so a moving stick does not fill the queue.
-  for (const Uint32 type : {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION,
-                            SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP, SDL_JOYBATTERYUPDATED})
-    SDL_EventState(type, SDL_IGNORE);
+  IgnoreStickState();
   devices_->hotplugDirectory = std::move(hotplugDirectory);
   if (!devices_->hotplugDirectory.empty()) devices_->WatchHotplug();
   devices_->OpenNew();
@@ -147,7 +163,11 @@ void SdlSticks::Measure(StickReadings& readings) {
     if (drained.any) d.settling = kSettleSamples;
     if (drained.gone) d.hotplug.reset();
     // Something was made beside where the directory belongs: perhaps the directory itself.
-    if (drained.any && d.awaitingDirectory) d.WatchHotplug();
+    if (drained.any && d.awaitingDirectory) {
+      d.WatchHotplug();
+      if (!d.awaitingDirectory && d.open.empty()) d.RestartDiscovery();
+      if (!d.ready) return;
+    }
   }
   if (d.settling > 0) --d.settling;
   // Reads every open stick's device and looks for sticks that came or went, without waiting
