@@ -16,7 +16,7 @@ build=$(cd "${1:-$here/build}" && pwd)
 seconds=${2:-5}
 runs=${3:-20}
 pastes=${4:-4,16,64,256,1024}
-ninja -C "$build" varncfg joygauge_bench_driver benchmarks ncurses_title >/dev/null
+ninja -C "$build" varncfg joygauge_bench_driver benchmarks ncurses_title input_floor >/dev/null
 
 python3 - "$build" "$seconds" "$runs" <<'PY'
 import os, pty, select, signal, sys, time, struct, fcntl, termios, tempfile, statistics
@@ -224,6 +224,17 @@ def varncfg(setup, paste_byte, size, cycle, offset, after, answer):
     finally:
         s.close()
 
+def floor(paste_byte, size, cycle, offset, after, answer):
+    """The same paste and key read and decoded alone (input_floor), timed the same way."""
+    s = Session([f"{build}/bench/input_floor", answer.decode()])
+    try:
+        s.pump(0.1)
+        t0 = time.monotonic()
+        s.pending += paste_byte * (size - size % cycle + offset) + after
+        return time.monotonic() - t0 if s.pump(60, answer) else None
+    finally:
+        s.close()
+
 def joygauge_f1(size):
     """Seconds from the paste's first byte until joygauge has ended on the F1 behind it."""
     s = Session([f"{build}/bench/joygauge_bench_driver", "moving"])
@@ -265,13 +276,20 @@ stages = [
 def ms(t):
     return "   no answer" if t is None else f"{t * 1000:9.1f} ms"
 
-print("paste worked through, from its first byte to the answer to the key behind it:")
-print(f"{'':>10}" + "".join(f"{name:>18}" for name, *_ in stages) + f"{'joygauge F1':>18}")
+def against(t, f):
+    return ms(t) if t is None or f is None else f"{ms(t)} {t / f:4.1f}x"
+
+print("paste worked through, from its first byte to the answer to the key behind it, and the")
+print("floor: the same bytes read and decoded alone (goal: every stage within 10x of it):")
+print(f"{'':>10}" + "".join(f"{name:>24}" for name, *_ in stages) + f"{'joygauge F1':>24}")
 for size in sizes:
-    row = [ms(varncfg(setup, byte, size, cycle, offset, after, answer))
-           for _, setup, byte, cycle, offset, after, answer in stages]
-    row.append(ms(joygauge_f1(size)))
-    print(f"{size // 1024:>6} KiB" + "".join(f"{cell:>18}" for cell in row), flush=True)
+    floors = [floor(byte, size, cycle, offset, after, answer)
+              for _, setup, byte, cycle, offset, after, answer in stages]
+    row = [against(varncfg(setup, byte, size, cycle, offset, after, answer), f)
+           for (_, setup, byte, cycle, offset, after, answer), f in zip(stages, floors)]
+    row.append(against(joygauge_f1(size), floors[0]))
+    print(f"{size // 1024:>6} KiB" + "".join(f"{cell:>24}" for cell in row), flush=True)
+    print(f"{'floor':>10}" + "".join(f"{ms(f):>24}" for f in floors), flush=True)
 idle, flooded = joygauge_frames()
 print(f"joygauge with a moving stick: {idle:.0f} frames/s idle, {flooded:.0f} frames/s while "
       f"keys pour in without pause")

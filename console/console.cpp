@@ -13,8 +13,6 @@
 namespace console {
 namespace {
 
-ConsoleState* current = nullptr;
-
 std::string Location(uint64_t steps) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%04X:%04X", static_cast<unsigned>((steps >> 16) & 0xFFFF),
@@ -24,19 +22,17 @@ std::string Location(uint64_t steps) {
 
 }  // namespace
 
-ConsoleState& State() {
-  if (current == nullptr) {
-    std::fputs("console used outside a program run\n", stderr);
-    std::abort();
-  }
-  return *current;
+ConsoleState* currentRun = nullptr;
+
+void NoRun() {
+  std::fputs("console used outside a program run\n", stderr);
+  std::abort();
 }
 
-void Step() {
-  ConsoleState& s = State();
-  ++s.steps;
+void FullStep(ConsoleState& s) {
   const size_t waiting = s.keys.size();
   s.setup.backend->Step(s.screen, s.keys);
+  s.quietSteps = s.setup.backend->QuietSteps();
   if (s.frames.Step()) s.setup.backend->PresentFrame(s.screen);
   if (s.keys.size() != waiting) TakeArrivals(s, waiting);
   if (s.pendingAction && !s.inAction) {
@@ -47,9 +43,7 @@ void Step() {
   }
 }
 
-void Require(bool ok) {
-  if (!ok) FatalError("Illegal function call");
-}
+void IllegalFunctionCall() { FatalError("Illegal function call"); }
 
 void CommonEnding(int status) {
   ConsoleState& s = State();
@@ -81,14 +75,14 @@ void FatalError(std::string_view message) {
 
 void EndProgram(int status) { throw ProgramEnd{status, 0}; }
 
-uint64_t StepCount() { return current != nullptr ? current->steps : 0; }
+uint64_t StepCount() { return currentRun != nullptr ? currentRun->steps : 0; }
 
 RunOutcome RunProgram(const RunSetup& setup, const std::function<void()>& program) {
   ConsoleState state(setup);
-  ConsoleState* const previous = std::exchange(current, &state);
+  ConsoleState* const previous = std::exchange(currentRun, &state);
   struct Restore {
     ConsoleState* previous;
-    ~Restore() { current = previous; }
+    ~Restore() { currentRun = previous; }
   } restore{previous};
 
   RunOutcome outcome;

@@ -40,15 +40,36 @@ struct ConsoleState {
   std::string fileWritten;  // see RunOutcome
   bool writtenInPlace = false;
   uint64_t steps = 0;
+  // Steps the backend has said it does not need (Backend::QuietSteps): taken without it.
+  int quietSteps = 0;
   std::string fatalMessage;
 };
 
-// The state of the run in progress; aborts outside a run.
-ConsoleState& State();
+// The run in progress; none outside one.
+extern ConsoleState* currentRun;
+[[noreturn]] void NoRun();
 
-// The start of every console operation: the backend delivers what has arrived, armed function
-// keys are taken out and a pending action runs.
-void Step();
+// The state of the run in progress; aborts outside a run.
+inline ConsoleState& State() {
+  if (currentRun == nullptr) NoRun();
+  return *currentRun;
+}
+
+// A step the backend takes part in: what has arrived is delivered, armed function keys are
+// taken out, a whole frame of a live display is presented and a pending action runs.
+void FullStep(ConsoleState& s);
+
+// The start of every console operation. Most cost a count only: while the backend needs no
+// step and nothing is pending (an action, a whole frame to present), nothing else happens.
+inline void Step() {
+  ConsoleState& s = State();
+  ++s.steps;
+  if (s.quietSteps > 0 && !s.pendingAction && !s.frames.Due()) {
+    --s.quietSteps;
+    return;
+  }
+  FullStep(s);
+}
 
 // Far more keys than anyone types ahead (a PC buffer held 15): a paste past this many waiting
 // keys loses the rest, while armed function keys are still taken.
@@ -59,8 +80,12 @@ inline constexpr size_t kMaxWaitingKeys = size_t{1} << 20;
 // kMaxWaitingKeys are dropped.
 void TakeArrivals(ConsoleState& s, size_t from);
 
+[[noreturn]] void IllegalFunctionCall();
+
 // FatalError("Illegal function call") unless `ok`.
-void Require(bool ok);
+inline void Require(bool ok) {
+  if (!ok) IllegalFunctionCall();
+}
 
 // "Hit any key to return to system", pending keys discarded, one key awaited, then the end.
 [[noreturn]] void CommonEnding(int status);

@@ -16,10 +16,6 @@ bool FrameRule::Read(int axis) {
   return newSample;
 }
 
-void FrameRule::Wrote() {
-  if (pass_ == Pass::LastRead) pass_ = Pass::Written;
-}
-
 bool FrameRule::Step() {
   if (pass_ != Pass::Written) return false;
   pass_ = Pass::Reading;  // the next pass is under way; whole again once it is through

@@ -23,9 +23,13 @@ class FrameRule {
   // the run, or an axis already read from the current sample.
   bool Read(int axis);
   // The program wrote to the screen (text, a line, a clear).
-  void Wrote();
+  void Wrote() {
+    if (pass_ == Pass::LastRead) pass_ = Pass::Written;
+  }
   // A console step begins. True when the screen is whole now and is to be presented.
   bool Step();
+  // Whether the next step presents.
+  bool Due() const { return pass_ == Pass::Written; }
 
  private:
   enum class Pass : uint8_t { Reading, LastRead, Written };

@@ -33,6 +33,9 @@ class Backend {
   // Every console operation starts with a step: append whatever input has already arrived to
   // `keys`, without waiting. A backend may present the screen here when a frame is due.
   virtual void Step(const Screen& screen, KeyQueue& keys) = 0;
+  // Right after a Step: how many further steps may pass without one, as nothing would be due
+  // before (a signal is then noticed that much later, a few microseconds at most).
+  virtual int QuietSteps() { return 0; }
   // The program looks for a key and none has arrived: present the screen, then wait until
   // input arrives (or a short while) and append it to `keys`.
   virtual void Wait(const Screen& screen, KeyQueue& keys) = 0;

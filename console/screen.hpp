@@ -51,7 +51,8 @@ class Screen {
   int CursorColumn() const { return column_; }
   bool CursorVisible() const { return cursorVisible_; }
   uint8_t Attribute() const { return attr_; }
-  // Grows with every change to cells, cursor or cursor visibility.
+  // Grows with every change to cells, cursor or cursor visibility; a write of what the cells
+  // already show, with the cursor hidden, is none.
   uint64_t Version() const { return version_; }
 
   // Arguments are taken as valid; the console checks ranges before it calls these.

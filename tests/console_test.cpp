@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -10,6 +12,7 @@
 
 #include "console/bios_data_area.hpp"
 #include "console/console_state.hpp"
+#include "console/run.hpp"
 #include "console/testing/scripted.hpp"
 #include "tests/support/screen_fixture.hpp"
 
@@ -308,6 +311,80 @@ TEST(TypeAhead, APastePastTheBoundLosesItsRestButNotAnArmedKey) {
       RunScripted(CountKeys(armed, true), Script().AtStep(2).Type(paste).Key(PcKey::F1));
   ASSERT_FALSE(ended.ranOut) << ended.ranOutWhere;
   EXPECT_EQ(armed.endings, 1);
+}
+
+// A backend that needs a step only now and then, as the terminal does: steps in between cost
+// a count. Keys come at the program's waits; whole frames are noted by the step they came at.
+class QuietBackend final : public Backend {
+ public:
+  explicit QuietBackend(std::deque<KeyEvent> keys) : keys_(std::move(keys)) {}
+  void Step(const Screen&, KeyQueue&) override { ++steps; }
+  int QuietSteps() override { return 7; }
+  void Wait(const Screen&, KeyQueue& keys) override {
+    if (keys_.empty()) throw ProgramEnd{99, 0};
+    keys.push_back(keys_.front());
+    keys_.pop_front();
+  }
+  void PresentFrame(const Screen&) override { framesAt.push_back(StepCount()); }
+  bool WaitForSticks(const Screen&, KeyQueue&, std::span<const int>,
+                     std::optional<PacingClock::time_point>) override {
+    now_ += std::chrono::milliseconds(20);
+    return false;
+  }
+  PacingClock::time_point Now() override { return now_; }
+
+  int steps = 0;
+  std::vector<uint64_t> framesAt;
+
+ private:
+  std::deque<KeyEvent> keys_;
+  PacingClock::time_point now_{};
+};
+
+// Skipped steps skip nothing that is due: an armed key taken at a wait acts at the very next
+// operation, and a live display's frame is presented at the step right after its last write.
+TEST(QuietSteps, AnArmedKeyAndAWholeFrameAreNotPutOff) {
+  QuietBackend keys({KeyEvent{PcKey::F1, 0, {}}});
+  RunSetup setup;
+  setup.backend = &keys;
+  uint64_t actedAt = 0;
+  uint64_t firstMoveAt = 0;
+  const RunOutcome armed = RunProgram(setup, [&] {
+    OnFunctionKey(1, [&] {
+      actedAt = StepCount();
+      EndProgram(0);
+    });
+    (void)PollKey();  // F1 arrives in the wait: taken out, its action pending
+    for (int i = 0; i < 20; ++i) {
+      MoveCursor(1, 1);
+      if (firstMoveAt == 0) firstMoveAt = StepCount();
+    }
+  });
+  EXPECT_EQ(armed.status, 0);
+  EXPECT_EQ(actedAt, firstMoveAt == 0 ? armed.steps : firstMoveAt);
+  EXPECT_LE(actedAt, 5u);
+
+  QuietBackend frames({});
+  setup.backend = &frames;
+  std::vector<uint64_t> lastWrites;
+  const RunOutcome display = RunProgram(setup, [&] {
+    for (int pass = 0; pass < 4; ++pass) {
+      for (int axis = 0; axis < 4; ++axis) {
+        (void)ReadStick(axis);
+        MoveCursor(axis + 1, 1);
+        WriteText("x");
+      }
+      lastWrites.push_back(StepCount());
+      for (int i = 0; i < 3; ++i) MoveCursor(10, 10);
+    }
+    EndProgram(0);
+  });
+  EXPECT_EQ(display.status, 0);
+  EXPECT_EQ(frames.framesAt.size(), lastWrites.size());
+  for (size_t i = 0; i < frames.framesAt.size() && i < lastWrites.size(); ++i)
+    EXPECT_EQ(frames.framesAt[i], lastWrites[i] + 1) << "pass " << i;
+  // The steps between took no part of the backend.
+  EXPECT_LT(frames.steps, static_cast<int>(display.steps) / 2);
 }
 
 void NumberLines() {

@@ -30,6 +30,53 @@ TEST(Screen, WriteThatDoesNotFitStartsANewLineUnlessInColumnOne) {
   EXPECT_EQ(s.CursorColumn(), 6);
 }
 
+// Texts of every length, at the row's start and further in, in two colours, over cells
+// already showing them or not: each cell is the text's byte in the colours, the rest of the
+// row is untouched, and only a write that changes what shows counts as a change.
+TEST(Screen, WritesOfEveryLengthPutEachCellAndARedrawIsNoChange) {
+  for (int length = 1; length <= kColumns; ++length) {
+    for (const int column : {1, 2, 9}) {
+      if (column - 1 + length > kColumns) continue;
+      SCOPED_TRACE("length " + std::to_string(length) + ", column " + std::to_string(column));
+      std::string text;
+      for (int i = 0; i < length; ++i) text += static_cast<char>((i * 37 + length) & 0xFF);
+      Screen s;
+      s.SetColours(14, 1);
+      s.MoveCursor(5, column);
+      s.Write(text);
+      for (int c = 1; c <= kColumns; ++c) {
+        const bool inside = c >= column && c < column + length;
+        const Cell want =
+            inside ? Cell{static_cast<uint8_t>(text[static_cast<size_t>(c - column)]), 0x1E}
+                   : Cell{};
+        ASSERT_EQ(s.At(5, c), want) << "column " << c;
+      }
+      s.MoveCursor(5, column);
+      const uint64_t written = s.Version();
+      s.Write(text);
+      EXPECT_EQ(s.Version(), written) << "the same cells again";
+      // One cell different, the last (which an overlapping block covers twice).
+      s.MoveCursor(5, column);
+      text.back() = static_cast<char>(text.back() ^ 0x40);
+      s.Write(text);
+      EXPECT_GT(s.Version(), written);
+      EXPECT_EQ(s.At(5, column + length - 1).ch, static_cast<uint8_t>(text.back()));
+      // The same bytes in other colours are a change too, and a shown cursor that moves is.
+      s.MoveCursor(5, column);
+      s.SetColours(14, 4);
+      s.Write(text);
+      EXPECT_EQ(s.At(5, column).attr, 0x4E);
+      const uint64_t recoloured = s.Version();
+      s.ShowCursor(true);
+      s.MoveCursor(5, column);
+      const uint64_t shown = s.Version();
+      s.Write(text);
+      EXPECT_GT(s.Version(), shown);
+      EXPECT_GT(shown, recoloured);
+    }
+  }
+}
+
 TEST(Screen, LineEndOnRows24And25ScrollsTheTextWindowOnly) {
   struct Case {
     int row;

@@ -19,9 +19,10 @@ constexpr auto kFrameInterval = milliseconds(16);
 constexpr auto kInputCheckInterval = milliseconds(1);
 constexpr int kEmptyReadsAtHangUp = 100;
 // A clock read costs more than the rest of a step, and steps mostly come far faster than
-// anything here is paced, so Step looks at the clock every few steps only: up to 64 while
-// they are quick, every step once they take a while (a stick source that waits).
-constexpr int kMostStepsPerClockRead = 64;
+// anything here is paced, so Step looks at the clock every few steps only: up to 1024 while
+// they are quick (a few microseconds' worth), every step once they take a while (a stick
+// source that waits).
+constexpr int kMostStepsPerClockRead = 1024;
 constexpr auto kQuickSteps = std::chrono::microseconds(100);
 
 // Kitty keyboard flags, synchronized output, xterm's two key modes, the terminal's name and
@@ -376,6 +377,13 @@ void TerminalBackend::Step(const Screen& screen, KeyQueue& keys) {
     ReadInput(0, now);
   }
   if (!wholeFrame_ && now - lastFrame_ >= kFrameInterval) Present(screen, now);
+}
+
+int TerminalBackend::QuietSteps() {
+  if (inputFlowing_) return 0;
+  const int quiet = std::max(stepsPerClockRead_ - 1 - unclockedSteps_, 0);
+  unclockedSteps_ += quiet;  // taken by the console without a call
+  return quiet;
 }
 
 void TerminalBackend::PresentFrame(const Screen& screen) {

@@ -32,6 +32,8 @@ class TerminalBackend final : public Backend {
   void Start();
 
   void Step(const Screen& screen, KeyQueue& keys) override;
+  // The steps up to the next clock read, but none while input flows.
+  int QuietSteps() override;
   void Wait(const Screen& screen, KeyQueue& keys) override;
   void PresentFrame(const Screen& screen) override;
   bool WaitForSticks(const Screen& screen, KeyQueue& keys, std::span<const int> devices,
