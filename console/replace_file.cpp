@@ -1,7 +1,11 @@
 #include "console/replace_file.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
 #include <utility>
@@ -64,7 +68,48 @@ std::string RandomSuffix() {
   return suffix;
 }
 
+// The temporary files under way, where an abrupt end can still find them: fixed slots, so
+// that removing them needs neither the heap nor a lock.
+struct Pending {
+  std::atomic<bool> used{false};
+  int dirFd = -1;
+  pid_t owner = 0;  // a forked child's exit must not take its parent's file
+  char name[NAME_MAX + 1] = {};
+};
+constexpr int kPendingSlots = 4;
+Pending pending[kPendingSlots];
+std::mutex pendingLock;  // between registrations only; the removal takes no lock
+
+int Register(int dirFd, const std::string& name) {
+  static std::once_flag atExit;
+  std::call_once(atExit, [] { std::atexit([] { RemovePendingTemporaryFiles(); }); });
+  const std::lock_guard lock(pendingLock);
+  for (int slot = 0; slot < kPendingSlots; ++slot) {
+    Pending& p = pending[slot];
+    if (p.used.load()) continue;
+    p.dirFd = dirFd;
+    p.owner = ::getpid();
+    std::strncpy(p.name, name.c_str(), NAME_MAX);
+    p.used.store(true);
+    return slot;
+  }
+  return -1;  // more at once than any program here makes: only the destructor cleans up
+}
+
+void Unregister(int slot) {
+  if (slot < 0) return;
+  const std::lock_guard lock(pendingLock);
+  pending[slot].used.store(false);
+}
+
 }  // namespace
+
+void RemovePendingTemporaryFiles() noexcept {
+  const int savedErrno = errno;
+  for (Pending& p : pending)
+    if (p.used.exchange(false) && p.owner == ::getpid()) (void)::unlinkat(p.dirFd, p.name, 0);
+  errno = savedErrno;
+}
 
 const char* FileErrorMessage(FileError error) {
   switch (error) {
@@ -176,6 +221,7 @@ FileError ReplacingFile::Create(int dirFd, std::string_view name) {
     if (fd >= 0) {
       fd_ = fd;
       temporary_ = std::move(candidate);
+      pendingSlot_ = Register(dirFd_, temporary_);
       break;
     }
     if (errno == EACCES || errno == EPERM || errno == EROFS) {
@@ -241,6 +287,7 @@ FileError ReplacingFile::Commit() {
       }) != 0)
     return Fail(errno);
   temporary_.clear();
+  Unregister(std::exchange(pendingSlot_, -1));
   // Makes the rename itself durable; some file systems cannot, and the data is already safe.
   (void)Retried([&] { return system_.Fsync(dirFd_); });
   Abandon();
@@ -271,6 +318,7 @@ void ReplacingFile::Abandon() {
   const int savedErrno = errno;
   if (fd_ >= 0) system_.Close(std::exchange(fd_, -1));
   if (!temporary_.empty() && dirFd_ >= 0) system_.UnlinkAt(dirFd_, temporary_.c_str(), 0);
+  Unregister(std::exchange(pendingSlot_, -1));
   temporary_.clear();
   if (dirFd_ >= 0) system_.Close(std::exchange(dirFd_, -1));
   target_.clear();

@@ -24,6 +24,11 @@ enum class FileError : uint8_t {
   DeviceIoError,
 };
 
+// Removes the temporary file of every replacement this process has under way, for an end
+// that leaves no destructor to run (the display's library ending the process from inside,
+// say). Safe from any thread and from a signal handler. It also runs at exit.
+void RemovePendingTemporaryFiles() noexcept;
+
 // "Path not found", "Permission denied", "Path/File access error", "Disk full",
 // "Device I/O error"; "" for None.
 const char* FileErrorMessage(FileError error);
@@ -71,7 +76,8 @@ class ReplacingFile {
   mode_t mode_ = 0;
   int systemError_ = 0;
   bool inPlace_ = false;
-  std::string pending_;  // in place: the bytes, written at the commit
+  std::string pending_;   // in place: the bytes, written at the commit
+  int pendingSlot_ = -1;  // where an abrupt end finds the temporary file
 };
 
 }  // namespace console

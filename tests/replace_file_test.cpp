@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace console {
@@ -252,6 +254,27 @@ TEST(ReplacingFile, AnUncommittedFileReplacesNothing) {
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(file.Write(kNew), FileError::DeviceIoError);
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{kName});
+}
+
+// An end that runs no destructor (the display's library ending the process, an exit) still
+// removes the temporary file under way, and only the process's own: a forked child's exit
+// leaves its parent's.
+TEST(ReplacingFile, AnAbruptEndRemovesTheTemporaryFileOfItsOwnProcessOnly) {
+  ScratchDir dir;
+  WriteWhole(dir.path() / kName, kOld);
+  ReplacingFile file;
+  ASSERT_EQ(file.Create(dir.fd(), kName), FileError::None);
+  ASSERT_EQ(file.Write(kNew), FileError::None);
+  std::fflush(nullptr);  // nothing buffered for the child to print again
+  const pid_t child = ::fork();
+  if (child == 0) std::exit(0);  // runs the exit's removal in the child
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(Names(dir.path()).size(), 2u);
+
+  RemovePendingTemporaryFiles();
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{kName});
+  EXPECT_EQ(ReadWhole(dir.path() / kName), kOld);
 }
 
 TEST(ReplacingFile, NewFileIs0644UnderTheUmask) {

@@ -15,6 +15,7 @@
 #include "console/quote.hpp"
 #include "console/terminal/signals.hpp"
 #include "console/terminal/terminal_run.hpp"
+#include "console/window/x11_errors.hpp"
 
 namespace console {
 namespace {
@@ -83,6 +84,7 @@ int RunOnWindow(const WindowProgram& program) {
     return 2;
   }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+  if (driver == "x11") TakeOverDisplayErrors(program.command);
 
   RunOutcome outcome;
   bool closed = false;
@@ -117,6 +119,7 @@ int RunOnWindow(const WindowProgram& program) {
       setup.programName = program.name;
       setup.directoryFd = program.directoryFd;
       setup.directoryName = program.directoryName;
+      setup.system = program.system;
       outcome = RunProgram(setup, program.program);
     }
     closed = backend->Closed();

@@ -19,6 +19,7 @@ struct WindowProgram {
   StickSource* sticks = nullptr;
   int directoryFd = AT_FDCWD;   // where the program's file goes
   std::string directoryName{};  // the same as a path, for messages; empty: the current one
+  System* system = nullptr;     // the output file's system calls; none: the real ones
   WindowOptions options;        // the title is the command's
 };
 

@@ -37,7 +37,16 @@ struct Scratch {
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
     path = pattern;
   }
-  ~Scratch() { fs::remove_all(path); }
+  // The tests close directories to their owner too: opened again to be removed.
+  ~Scratch() {
+    std::error_code ignored;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto it = fs::recursive_directory_iterator(path, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+      if (it->is_directory(ignored) && !it->is_symlink(ignored))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path, ignored);
+  }
 };
 
 // Past the title, both questions answered no, the tolerance entered.

@@ -8,6 +8,7 @@
 // set). It is skipped, saying why, only where Xvfb, xdotool or setxkbmap is not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -228,10 +229,14 @@ TEST_F(XvfbTest, VarncfgOpensItsWindowAndTakesKeysByPositionUnderAGermanLayout) 
   const console::testing::TemporaryDirectory dir("window_xvfb_test.");
   const console::testing::TemporaryDirectory elsewhere("window_xvfb_test.");
   // No terminal on standard input and output: the window opens by itself.
+  const console::testing::TemporaryDirectory outDir("window_xvfb_test.");
+  const int out = ::open((outDir.path() / "out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   Child program =
-      Child::Start({VARNCFG_PATH, "-C", dir.path().string()}, Environment(), elsewhere.path());
+      Child::Start({VARNCFG_PATH, "-C", dir.path().string()}, Environment(), elsewhere.path(), out);
+  ::close(out);
   const std::string window = FocusWindow("varncfg");
-  ASSERT_FALSE(window.empty()) << "no varncfg window on " << display_;
+  ASSERT_FALSE(window.empty()) << "no varncfg window on " << display_ << ": "
+                               << ReadWhole(outDir.path() / "out");
   EXPECT_EQ(Geometry(window), "1440x800");  // the largest scale that fits 3/4 of the screen
   {
     std::ifstream maps("/proc/" + std::to_string(program.pid) + "/maps");
@@ -264,7 +269,7 @@ TEST_F(XvfbTest, VarncfgOpensItsWindowAndTakesKeysByPositionUnderAGermanLayout) 
 
   const std::optional<int> status = program.WaitFor(milliseconds(20'000));
   if (!status) program.Kill();
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(status, 0) << ReadWhole(outDir.path() / "out");
   std::ifstream in(dir.path() / "VARN_FAL.CFG", std::ios::binary);
   const std::string file((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(file, File({70, 44, 12, 13, 27, 43, 71, 71, 0, 2, 49, 70}, 12));
@@ -347,7 +352,12 @@ TEST_F(XvfbTest, JoygaugeScaledOrFullScreenEndsOnF1) {
     ::close(out);
     const std::string window = FocusWindow("joygauge");
     ASSERT_FALSE(window.empty()) << "no joygauge window on " << display_;
-    EXPECT_EQ(Geometry(window), c.geometry) << c.options[0];
+    // Full screen may come a moment after the window is shown.
+    std::string geometry = Geometry(window);
+    for (const auto until = Clock::now() + milliseconds(5000);
+         geometry != c.geometry && Clock::now() < until; geometry = Geometry(window))
+      std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(geometry, c.geometry) << c.options[0];
     // Without a window manager, going full screen may take the focus away again meanwhile.
     std::optional<int> status;
     for (int i = 0; i < 20 && !status; ++i) {
@@ -357,6 +367,45 @@ TEST_F(XvfbTest, JoygaugeScaledOrFullScreenEndsOnF1) {
     }
     if (!status) program.Kill();
     EXPECT_EQ(status, 0) << c.options[0] << ": " << ReadWhole(dir.path() / "out");
+  }
+}
+
+// Losing the display while the file is written ends the run as a closed window does (the
+// status of a hang-up, one line of ours) and leaves no temporary file: the X server killed,
+// or the window's client killed through the server.
+TEST_F(XvfbTest, ALostDisplayDuringTheWriteEndsTheRunAndLeavesNoTemporaryFile) {
+  for (const bool killServer : {false, true}) {  // the server last: it is gone afterwards
+    SCOPED_TRACE(killServer ? "the server killed" : "the window killed");
+    const console::testing::TemporaryDirectory dir("window_xvfb_test.");
+    const console::testing::TemporaryDirectory outDir("window_xvfb_test.");
+    const int out = ::open((outDir.path() / "out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    int writing[2];
+    ASSERT_EQ(::pipe2(writing, O_CLOEXEC), 0);
+    Child program = Child::Start({SLOW_WRITE_PATH}, Environment(), dir.path(), out, writing[1]);
+    ::close(out);
+    ::close(writing[1]);
+    const std::string window = FocusWindow("slow_write");
+    pollfd started{writing[0], POLLIN, 0};
+    const bool inWrite = ::poll(&started, 1, 10'000) == 1;
+    ::close(writing[0]);
+    if (!inWrite) program.Kill();
+    ASSERT_TRUE(inWrite) << "the write did not start: " << ReadWhole(outDir.path() / "out");
+    if (killServer) {
+      server_.Kill();
+    } else {
+      ASSERT_FALSE(window.empty()) << ReadWhole(outDir.path() / "out");
+      ASSERT_TRUE(Tool("xdotool", {"windowkill", window}));
+    }
+    const std::optional<int> status = program.WaitFor(milliseconds(10'000));
+    if (!status) program.Kill();
+    EXPECT_EQ(status, 129);
+    EXPECT_EQ(
+        ReadWhole(outDir.path() / "out"),
+        "slow_write: the window is gone: the connection to display " + display_ + " was lost\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      left.push_back(entry.path().filename());
+    EXPECT_TRUE(left.empty()) << left.front();
   }
 }
 
