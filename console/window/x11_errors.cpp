@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include "console/quote.hpp"
 #include "console/replace_file.hpp"
 
 // Last: Xlib's macros (None, Status, Bool) would clash with names of ours.
@@ -57,7 +58,7 @@ void TakeOverDisplayErrors(const char* command) {
   if (setError == nullptr || setIoError == nullptr) return;
   const char* display = std::getenv("DISPLAY");
   lostLine = std::string(command) + ": the window is gone: the connection to display " +
-             (display != nullptr ? display : "") + " was lost\n";
+             QuoteName(display != nullptr ? display : "") + " was lost\n";
   previousError = setError(OnError);
   (void)setIoError(OnIoError);
   taken = true;

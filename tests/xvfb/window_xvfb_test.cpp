@@ -401,7 +401,7 @@ TEST_F(XvfbTest, ALostDisplayDuringTheWriteEndsTheRunAndLeavesNoTemporaryFile) {
     EXPECT_EQ(status, 129);
     EXPECT_EQ(
         ReadWhole(outDir.path() / "out"),
-        "slow_write: the window is gone: the connection to display " + display_ + " was lost\n");
+        "slow_write: the window is gone: the connection to display '" + display_ + "' was lost\n");
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
       left.push_back(entry.path().filename());
