@@ -189,8 +189,15 @@ void InputDecoder::Timeout() {
   if (was == State::Escape) Emit(Esc, 0);
   if (was == State::Csi && length_ == 0) Emit(LeftBracket, kAlt);
   if (was == State::Ss3 && length_ == 0) Emit(O, kAlt | kShift);
-  // A lone ESC ended the string; a string cut off is dropped.
+  // A lone ESC ended the string; a string cut off is dropped. Nothing after ESC P or ESC ]:
+  // Alt+P or Alt+] was typed.
   if (was == State::StringEscape) DispatchString();
+  if (was == State::String && string_.empty() && !malformed_) {
+    if (auto event = KeyEventForCharacter(static_cast<char>(stringKind_))) {
+      event->mods |= kAlt;
+      keys_(*event);
+    }
+  }
 }
 
 bool InputDecoder::Pending() const { return state_ != State::Ground; }

@@ -349,6 +349,11 @@ TEST(InputDecoder, StringAnswersWhileOwedAndAltKeysOtherwise) {
   decoder.Timeout();
   decoder.Add("z");
   EXPECT_EQ(typed, (Keys{key(Z)}));
+  // Alt+] alone, while answers are owed: the key, once nothing follows.
+  typed.clear();
+  decoder.Add("\x1b]");
+  decoder.Timeout();
+  EXPECT_EQ(typed, (Keys{key(RightBracket, kAlt)}));
 }
 
 TEST(InputDecoder, TellsWhenCharactersOutsideAsciiWereDropped) {
