@@ -571,6 +571,16 @@ TEST(RunOnWindow, ExitStatuses) {
             "test: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)\n");
   ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
   EXPECT_EQ(ChooseVideoDriver(), "wayland");
+  // Without its runtime directory the Wayland library would say so itself, before our line.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtimeDir = runtime != nullptr ? runtime : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunOnWindow(program), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "test: cannot open a window (driver 'wayland', WAYLAND_DISPLAY 'wayland-0'): "
+            "XDG_RUNTIME_DIR is not set\n");
+  if (runtime != nullptr) ::setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
   ::setenv("DISPLAY", ":9", 1);
   EXPECT_EQ(ChooseVideoDriver(), "x11");
   if (display.empty())

@@ -151,6 +151,16 @@ std::unique_ptr<WindowBackend> WindowBackend::Open(const WindowOptions& options,
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::string_view(driver) != "wayland")
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A display of 256 colours or fewer gives the window no surface it could draw in: it would
+  // stay black.
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
+      (desktop.format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(desktop.format) ||
+       SDL_BITSPERPIXEL(desktop.format) < 15)) {
+    error = "the display has too few colours (the window needs 15 or more bits a pixel)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   std::unique_ptr<WindowBackend> backend(new WindowBackend(options));
   if (backend->window_ == nullptr) {
     error = SDL_GetError();

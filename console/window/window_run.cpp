@@ -98,9 +98,7 @@ int RunOnWindow(const WindowProgram& program) {
     }
     WindowOptions options = program.options;
     options.title = program.command;
-    std::string error;
-    std::unique_ptr<WindowBackend> backend = WindowBackend::Open(options, error);
-    if (!backend) {
+    const auto refuse = [&](const std::string& error) {
       // SDL's own words name neither the display nor the driver ("x11 not available").
       std::string where = "driver " + QuoteName(driver);
       if (driver == "x11" && !Environment("DISPLAY").empty())
@@ -110,7 +108,14 @@ int RunOnWindow(const WindowProgram& program) {
       std::fprintf(stderr, "%s: cannot open a window (%s): %s\n", program.command, where.c_str(),
                    PrintableText(error).c_str());
       return 1;
-    }
+    };
+    // The Wayland library would say so first in words of its own.
+    if (driver == "wayland" && Environment("WAYLAND_DISPLAY").rfind('/', 0) != 0 &&
+        Environment("XDG_RUNTIME_DIR").empty())
+      return refuse("XDG_RUNTIME_DIR is not set");
+    std::string error;
+    std::unique_ptr<WindowBackend> backend = WindowBackend::Open(options, error);
+    if (!backend) return refuse(error);
     {
       const SignalWaker waker(*backend);
       RunSetup setup;

@@ -154,7 +154,7 @@ class XvfbTest : public ::testing::Test {
       ASSERT_EQ(::pipe(ready), 0);
       // -noreset: a layout set with setxkbmap would go when its last client leaves.
       Child server = Child::Start({tools_["Xvfb"], ":" + std::to_string(n), "-noreset", "-nolisten",
-                                   "tcp", "-displayfd", "3", "-screen", "0", kScreen},
+                                   "tcp", "-displayfd", "3", "-screen", "0", screen_},
                                   {}, "", -1, ready[1]);
       ::close(ready[1]);
       char answer[16] = {};
@@ -207,7 +207,7 @@ class XvfbTest : public ::testing::Test {
   }
 
   // Three quarters of it take a window of scale 2, not 3.
-  static constexpr const char* kScreen = "1920x1200x24";
+  std::string screen_ = "1920x1200x24";
   std::map<std::string, std::string> tools_;
   Child server_;
   std::string display_;
@@ -407,6 +407,26 @@ TEST_F(XvfbTest, ALostDisplayDuringTheWriteEndsTheRunAndLeavesNoTemporaryFile) {
       left.push_back(entry.path().filename());
     EXPECT_TRUE(left.empty()) << left.front();
   }
+}
+
+// A display of 256 colours: the window could only stay black, so it is refused in one line.
+class XvfbEightBitTest : public XvfbTest {
+ protected:
+  XvfbEightBitTest() { screen_ = "1280x1024x8"; }
+};
+
+TEST_F(XvfbEightBitTest, TheWindowIsRefusedInOneLine) {
+  const console::testing::TemporaryDirectory dir("window_xvfb_test.");
+  const int out = ::open((dir.path() / "out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  Child program = Child::Start({JOYGAUGE_PATH, "--window"}, Environment(), "", out);
+  ::close(out);
+  const std::optional<int> status = program.WaitFor(milliseconds(10'000));
+  if (!status) program.Kill();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ReadWhole(dir.path() / "out"),
+            "joygauge: cannot open a window (driver 'x11', DISPLAY '" + display_ +
+                "'): the display has too few colours (the window needs 15 or more bits a "
+                "pixel)\n");
 }
 
 }  // namespace
