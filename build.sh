@@ -7,6 +7,7 @@
 #                        (plain and ASan/UBSan)
 #   ./build.sh build     install what is missing and build
 #   ./build.sh package   install what is missing, build, make the .deb
+#   ./build.sh web       install what is missing, build the browser edition into build-web/site
 # `run` and `tester` pass further arguments on to the program: ./build.sh run -C ~/tsr
 # Started as `sh build.sh`, it runs itself again under bash.
 if [ -z "${BASH_VERSION:-}" ]; then exec bash "$0" "$@"; fi
@@ -20,6 +21,18 @@ PACKAGES=(cmake ninja-build g++ pkg-config scdoc libgtest-dev libgmock-dev libbe
 # type into it, and a real xterm for the terminal's key test.
 CHECK_PACKAGES=(clang-format man-db mandoc desktop-file-utils dpkg-dev file lintian xvfb xdotool
                 x11-xkb-utils xterm)
+
+# The browser edition: Debian's emscripten, and for its tests Debian's chromium driven from
+# node (a node already on the machine will do; else Debian's).
+WEB_PACKAGES=(emscripten)
+WEB_CHECK_PACKAGES=(chromium)
+
+node_packages() {
+  local wanted=()
+  command -v node >/dev/null || wanted+=(nodejs)
+  command -v npm >/dev/null || wanted+=(npm)
+  echo "${wanted[@]}"
+}
 
 install_missing() {  # package...
   local missing=()
@@ -119,6 +132,22 @@ check_format() {
     echo "build.sh: not formatted as .clang-format says; run clang-format -i on the files above" >&2
     exit 1
   fi
+# The site, with the glyph table from the host tree's font converter.
+build_web() {  # host preset
+  local tree=build
+  [ "$1" = default ] || tree=build-$1
+  check_tree "$tree"
+  check_tree build-web
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" --target make_vga_font
+  cmake --preset web -DVARN_MAKE_VGA_FONT="$PWD/$tree/console/make_vga_font" >/dev/null
+  cmake --build --preset web
+}
+
+# The browser tests and their pinned driver; the browser is Debian's, never downloaded.
+test_web() {
+  (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error &&
+     node --test --test-concurrency=1 ./*.test.mjs)
 }
 
 # The build's output only when it fails, so the program starts on a clean terminal.
@@ -155,13 +184,22 @@ case "${1:-}" in
     build_release
     ;;
   test)
-    install_missing "${PACKAGES[@]}" "${CHECK_PACKAGES[@]}"
+    # shellcheck disable=SC2046
+    install_missing "${PACKAGES[@]}" "${CHECK_PACKAGES[@]}" "${WEB_PACKAGES[@]}" \
+      "${WEB_CHECK_PACKAGES[@]}" $(node_packages)
     check_format
     jobs=$(nproc)
     for preset in ci asan; do
       build_preset "$preset"
       ctest --preset "$preset" -j "$jobs"
     done
+    build_web ci
+    test_web
+    ;;
+  web)
+    install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+    build_web default
+    echo "Built the site in build-web/site: serve that folder (python3 -m http.server -d build-web/site)" >&2
     ;;
   package)
     install_missing "${PACKAGES[@]}" "${CHECK_PACKAGES[@]}"
@@ -184,6 +222,7 @@ case "${1:-}" in
     ;;
   *)
     echo "usage: ./build.sh run [ARGUMENT]... | tester [ARGUMENT]... | test | build | package" >&2
+    echo "usage: ./build.sh run | tester | test | build | package | web" >&2
     exit 2
     ;;
 esac

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/cp437.hpp"
+#include "console/quote.hpp"
 
 namespace varncfg {
 namespace {
@@ -58,6 +59,11 @@ std::string HexLine(std::string_view bytes) {
     line += hex;
   }
   return line;
+}
+
+std::string NotAConfigFile(std::string_view shownName, const RecordError& error) {
+  return "varncfg: " + console::QuoteName(shownName) + " is not a configuration file: " +
+         error.Describe();
 }
 
 }  // namespace varncfg

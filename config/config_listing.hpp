@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/config_record.hpp"
 #include "config/tables.hpp"
 
 namespace varncfg {
@@ -14,5 +15,9 @@ std::string ListConfigRecord(const AssignmentSlotTable& slots);
 
 // "84 80 89 ... 0D 0A": the bytes in hexadecimal, for --raw.
 std::string HexLine(std::string_view bytes);
+
+// The refusal of a file that is no configuration, as a line (no line end), the name quoted:
+// "varncfg: NAME is not a configuration file: 14 bytes long, not 15".
+std::string NotAConfigFile(std::string_view shownName, const RecordError& error);
 
 }  // namespace varncfg

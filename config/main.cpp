@@ -69,8 +69,7 @@ std::optional<varncfg::DecodedRecord> ReadConfig(const console::CommandLine& lin
   }
   varncfg::DecodedRecord decoded = varncfg::DecodeConfigRecord(head.bytes);
   if (decoded.error) {
-    std::fprintf(stderr, "varncfg: %s is not a configuration file: %s\n",
-                 console::QuoteName(shown).c_str(), decoded.error.Describe().c_str());
+    std::fprintf(stderr, "%s\n", varncfg::NotAConfigFile(shown, decoded.error).c_str());
     return std::nullopt;
   }
   bytes = head.bytes;

@@ -82,7 +82,10 @@ class Screen {
 // Whether a terminal or a window would show the two alike: the same cells, and the cursor
 // hidden in both or shown at the same place.
 inline bool SameSight(const Screen& a, const Screen& b) {
-  return std::ranges::equal(a.Cells(), b.Cells()) && a.CursorVisible() == b.CursorVisible() &&
+  // std::equal, not std::ranges::equal: the browser build's C++ library has no ranges yet.
+  const auto cellsA = a.Cells(), cellsB = b.Cells();
+  return std::equal(cellsA.begin(), cellsA.end(), cellsB.begin(), cellsB.end()) &&
+         a.CursorVisible() == b.CursorVisible() &&
          (!a.CursorVisible() ||
           (a.CursorRow() == b.CursorRow() && a.CursorColumn() == b.CursorColumn()));
 }

@@ -1,0 +1,31 @@
+// joygauge's page: the run, started again on request, and which pads the browser shows.
+"use strict";
+
+var Module = {
+  onRuntimeInitialized() {
+    const status = document.getElementById("status");
+    const pads = document.getElementById("pads");
+    const showPads = () => {
+      const found = varnPage.readPads();
+      pads.textContent = found.length
+        ? found.map((pad, i) => (i === 0 ? "A: " : i === 1 ? "B: " : "unused: ") + pad.index).join(", ") +
+          (found.length === 1 ? " (feeds A and B)" : "")
+        : "No game pad yet: the browser shows a pad to the page only after one of its buttons " +
+          "has been pressed while the page has focus.";
+    };
+    window.addEventListener("gamepadconnected", showPads);
+    window.addEventListener("gamepaddisconnected", showPads);
+    showPads();
+    varnPage.takeCodes(Module.UTF8ToString(Module._varn_taken_codes()));
+    varnPage.setUp({
+      onEnded(code) { status.textContent = "Ended (status " + code + ")."; },
+    });
+    const run = async () => {
+      await varnPage.end();
+      status.textContent = "Running: F1 ends it.";
+      await varnPage.start(() => Module.ccall("joygauge_run", "number", [], [], {async: true}));
+    };
+    document.getElementById("restart").addEventListener("click", run);
+    run();
+  },
+};
