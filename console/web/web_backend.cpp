@@ -27,14 +27,13 @@ EM_JS(void, varn_canvas_size, (int* width, int* height), {
 // `rgba`: the whole picture, `width` pixels a row; only the rectangle x, y, w, h has changed.
 EM_JS(void, varn_put_pixels, (const uint32_t* rgba, int width, int x, int y, int w, int h), {
   const height = varnPage.canvasSize()[1];
-  varnPage.putPixels(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, x, y,
-                     w, h);
+  varnPage.putPixels(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, x, y, w,
+                     h);
 });
 // Resolves on the next event, after `timeoutMs` (-1: never) and, with `sticks`, on the next
 // animation frame while a pad is connected, or on a pad connected or gone; 1 for pad news.
-EM_ASYNC_JS(int, varn_wait, (int timeoutMs, int sticks), {
-  return await varnPage.wait(timeoutMs, sticks);
-});
+EM_ASYNC_JS(int, varn_wait, (int timeoutMs, int sticks),
+            { return await varnPage.wait(timeoutMs, sticks); });
 
 namespace console {
 namespace {

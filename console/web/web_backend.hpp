@@ -40,9 +40,9 @@ class WebBackend final : public Backend {
   WebKeyboard keyboard_;
   VgaCanvas canvas_;
   Placement placement_;
-  int width_ = 0, height_ = 0;   // the canvas's, in device pixels
-  std::vector<uint32_t> argb_;   // what the VGA canvas draws
-  std::vector<uint32_t> rgba_;   // the same as the page's ImageData takes it
+  int width_ = 0, height_ = 0;  // the canvas's, in device pixels
+  std::vector<uint32_t> argb_;  // what the VGA canvas draws
+  std::vector<uint32_t> rgba_;  // the same as the page's ImageData takes it
   bool resized_ = true;
   uint64_t presentedVersion_ = UINT64_MAX;
   CursorState presentedCursor_;

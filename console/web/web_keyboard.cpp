@@ -42,8 +42,8 @@ void WebKeyboard::KeyDown(const BrowserKeyDown& event, KeyQueue& keys) {
     hostNum = *shown;
     missedToggle = hostNum != consoleNum;
   }
-  const uint8_t hostLocks = static_cast<uint8_t>((hostNum ? kNumLockBit : 0) |
-                                                 (event.capsLock ? kCapsLockBit : 0));
+  const uint8_t hostLocks =
+      static_cast<uint8_t>((hostNum ? kNumLockBit : 0) | (event.capsLock ? kCapsLockBit : 0));
   if (missedToggle) {
     // Switched where the page did not see it: the console follows before the key counts.
     const KeyPosition numLock = *PositionOfCode("NumLock");

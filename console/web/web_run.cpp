@@ -18,7 +18,7 @@
 // axes, then its first four axes (NaN where it has fewer). Returns how many.
 EM_JS(int, varn_read_pads, (double* out, int maxPads), {
   const pads = varnPage.readPads().slice(0, maxPads);
-  pads.forEach((pad, i) => {
+  pads.forEach((pad, i) = > {
     const at = (out >> 3) + i * 6;
     HEAPF64[at] = pad.index;
     HEAPF64[at + 1] = pad.axes.length;
@@ -30,9 +30,8 @@ EM_JS(int, varn_read_pads, (double* out, int maxPads), {
 // The file `name` in the current directory is whole (renamed into place).
 EM_JS(void, varn_file_written, (const char* name), { varnPage.fileWritten(UTF8ToString(name)); });
 // The run has ended: its status and, for a fatal error, the message line.
-EM_JS(void, varn_run_ended, (int status, const char* message), {
-  varnPage.runEnded(status, UTF8ToString(message));
-});
+EM_JS(void, varn_run_ended, (int status, const char* message),
+      { varnPage.runEnded(status, UTF8ToString(message)); });
 
 namespace console {
 namespace {
