@@ -132,6 +132,8 @@ check_format() {
     echo "build.sh: not formatted as .clang-format says; run clang-format -i on the files above" >&2
     exit 1
   fi
+}
+
 # The site, with the glyph table from the host tree's font converter.
 build_web() {  # host preset
   local tree=build

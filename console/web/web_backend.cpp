@@ -8,9 +8,10 @@
 // The page's side (console/web/page.js, the object varnPage) does the browser's part: it
 // queues events, sizes the canvas and puts pixels on it, and resolves the waits.
 
+// The bodies are JavaScript, which the formatter would break.
+// clang-format off
 // One queued event: 0 none, 1 key down, 2 key up, 3 focus lost, 4 canvas resized, 5 the page
-// ends the run. `flags`:
-// 1 repeat, 2 Num Lock, 4 Caps Lock as the browser reported them.
+// ends the run. `flags`: 1 repeat, 2 Num Lock, 4 Caps Lock as the browser reported them.
 EM_JS(int, varn_take_event, (char* code, int codeSize, char* key, int keySize, int* flags), {
   const event = varnPage.takeEvent();
   if (!event) return 0;
@@ -34,6 +35,7 @@ EM_JS(void, varn_put_pixels, (const uint32_t* rgba, int width, int x, int y, int
 // animation frame while a pad is connected, or on a pad connected or gone; 1 for pad news.
 EM_ASYNC_JS(int, varn_wait, (int timeoutMs, int sticks),
             { return await varnPage.wait(timeoutMs, sticks); });
+// clang-format on
 
 namespace console {
 namespace {

@@ -14,11 +14,13 @@
 #include "console/web/web_keyboard.hpp"
 #include "console/window/key_positions.hpp"
 
+// The bodies are JavaScript, which the formatter would break.
+// clang-format off
 // Up to `maxPads` connected pads into `out`, six numbers each: the pad's index, its number of
 // axes, then its first four axes (NaN where it has fewer). Returns how many.
 EM_JS(int, varn_read_pads, (double* out, int maxPads), {
   const pads = varnPage.readPads().slice(0, maxPads);
-  pads.forEach((pad, i) = > {
+  pads.forEach((pad, i) => {
     const at = (out >> 3) + i * 6;
     HEAPF64[at] = pad.index;
     HEAPF64[at + 1] = pad.axes.length;
@@ -32,6 +34,7 @@ EM_JS(void, varn_file_written, (const char* name), { varnPage.fileWritten(UTF8To
 // The run has ended: its status and, for a fatal error, the message line.
 EM_JS(void, varn_run_ended, (int status, const char* message),
       { varnPage.runEnded(status, UTF8ToString(message)); });
+// clang-format on
 
 namespace console {
 namespace {

@@ -2,6 +2,7 @@
 "use strict";
 
 var Module = {
+  onAbort: what => varnPage.notStarted(what),
   onRuntimeInitialized() {
     const status = document.getElementById("status");
     const pads = document.getElementById("pads");

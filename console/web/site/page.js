@@ -140,7 +140,18 @@ const varnPage = (() => {
       });
     },
     get running() { return running; },
+    // The program could not start (its WebAssembly did not load, most often because the page
+    // was opened as a local file, which browsers refuse to fetch from).
+    notStarted(what) {
+      const status = document.getElementById("status");
+      status.textContent = location.protocol === "file:"
+        ? "Cannot start from a local file: serve this folder (python3 -m http.server) and open it from there."
+        : "Cannot start: " + what;
+    },
   };
   return page;
 })();
 globalThis.varnPage = varnPage;
+// Browsers do not let a page opened as a local file fetch its WebAssembly; say so at once.
+if (location.protocol === "file:")
+  document.addEventListener("DOMContentLoaded", () => varnPage.notStarted("opened as a local file"));

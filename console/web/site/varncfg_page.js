@@ -3,6 +3,7 @@
 "use strict";
 
 var Module = {
+  onAbort: what => varnPage.notStarted(what),
   onRuntimeInitialized() {
     const $ = id => document.getElementById(id);
     const status = $("status"), listing = $("listing");
