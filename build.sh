@@ -149,7 +149,7 @@ build_web() {  # host preset
 # The browser tests and their pinned driver; the browser is Debian's, never downloaded.
 test_web() {
   (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error &&
-     node --test --test-concurrency=1 ./*.test.mjs)
+     node --test ./*.test.mjs)
 }
 
 # The build's output only when it fails, so the program starts on a clean terminal.

@@ -62,8 +62,8 @@ std::string HexLine(std::string_view bytes) {
 }
 
 std::string NotAConfigFile(std::string_view shownName, const RecordError& error) {
-  return "varncfg: " + console::QuoteName(shownName) + " is not a configuration file: " +
-         error.Describe();
+  return "varncfg: " + console::QuoteName(shownName) +
+         " is not a configuration file: " + error.Describe();
 }
 
 }  // namespace varncfg

@@ -141,7 +141,7 @@ test("a loaded file: --show's listing, --show's refusals, and a run from its key
     await page.setInputFiles("#open", {name: "VARN_FAL.CFG", mimeType: "application/octet-stream", buffer: bytes});
     await page.waitForSelector("#listing.refusal");
     const said = await page.textContent("#listing");
-    assert.match(said, /^varncfg: VARN_FAL\.CFG is not a configuration file: /);
+    assert.match(said, /^varncfg: 'VARN_FAL\.CFG' is not a configuration file: /);
     if (haveNative) assert.equal(said, nativeShow(bytes).stderr);
     await page.evaluate(() => { document.getElementById("listing").className = ""; });
   }

@@ -9,8 +9,8 @@ var Module = {
     const showPads = () => {
       const found = varnPage.readPads();
       pads.textContent = found.length
-        ? found.map((pad, i) => (i === 0 ? "A: " : i === 1 ? "B: " : "unused: ") + pad.index).join(", ") +
-          (found.length === 1 ? " (feeds A and B)" : "")
+        ? "Pads: " + found.map(pad => pad.index + " (" + pad.id + ")").join(", ") +
+          " — the first is joystick A, the second joystick B; one alone feeds both."
         : "No game pad yet: the browser shows a pad to the page only after one of its buttons " +
           "has been pressed while the page has focus.";
     };

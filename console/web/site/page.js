@@ -96,7 +96,7 @@ const varnPage = (() => {
       });
     },
     readPads() {
-      return connectedPads().map(pad => ({index: pad.index, axes: Array.from(pad.axes)}));
+      return connectedPads().map(pad => ({index: pad.index, id: pad.id || "", axes: Array.from(pad.axes)}));
     },
     fileWritten(name) { onFile(name, Module.FS.readFile(name)); },
     runEnded(status, message) { onEnded(status, message); },
