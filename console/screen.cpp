@@ -47,7 +47,9 @@ bool PutRun(Cell* cells, std::string_view text, uint8_t attr) {
         x = (x | x << 16) & 0x0000FFFF0000FFFFull;
         return (x | x << 8) & 0x00FF00FF00FF00FFull;
       };
-      for (const size_t i : {size_t{0}, n - 8}) {
+      // Every block of eight, as above: without SSE2 (the browser's build, ARM) runs of 16
+      // and more come here too.
+      for (size_t i = 0;; i = std::min(i + 8, n - 8)) {
         uint64_t chars = 0;
         std::memcpy(&chars, text.data() + i, 8);
         const uint64_t want[2] = {spread(chars & 0xFFFFFFFF) | attrs, spread(chars >> 32) | attrs};
@@ -55,8 +57,8 @@ bool PutRun(Cell* cells, std::string_view text, uint8_t attr) {
           std::memcpy(static_cast<void*>(cells + i), want, sizeof want);
           changed = true;
         }
+        if (i == n - 8) return changed;
       }
-      return changed;
     }
   }
   for (size_t i = 0; i < n; ++i) {
