@@ -272,7 +272,7 @@ void TerminalBackend::ActOnSignals() {
     reader_.ReleaseAll();  // what was held was let go while we were stopped
     (void)TakeContinued();
     // Stopped before the questions went out (the terminal took no output at start).
-    if (!asked_) Start();
+    if (!asked_ && !answers_.complete) Start();
     AskForFullSize();
     UpdateSize();
     presenter_.Invalidate();
