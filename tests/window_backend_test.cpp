@@ -196,13 +196,16 @@ class DummyWindow : public ::testing::Test {
     return run;
   }
 
-  // A window that counts the frames it hands to the window system.
+  // A window that counts the frames it hands to the window system, and keeps their updates.
   void ReopenCountingFrames() {
     window_.reset();
     WindowOptions options;
     options.title = "test";
     options.scale = 1;
     options.framePresented = [this] { ++framesPresented_; };
+    options.updatePushed = [this](std::span<const SDL_Rect> areas) {
+      updates_.emplace_back(areas.begin(), areas.end());
+    };
     std::string error;
     window_ = WindowBackend::Open(options, error);
     ASSERT_TRUE(window_) << error;
@@ -226,6 +229,7 @@ class DummyWindow : public ::testing::Test {
 
   std::unique_ptr<WindowBackend> window_;
   int framesPresented_ = 0;
+  std::vector<std::vector<SDL_Rect>> updates_;
 };
 
 std::string File(std::vector<int> scans, int tolerance) {
@@ -363,6 +367,52 @@ TEST_F(DummyWindow, TheWindowIsRedrawnWhenItNeedsItAndNeverMidPass) {
     expectShown(whole, ++frames, std::string("the next pass, ") + need.what);
   }
   EXPECT_TRUE(keys.empty());
+}
+
+// A frame goes to the window system as one update of one area, so that a compositor cannot
+// show part of a page change: a new page, a change in two distant rows, the cursor's blink.
+TEST_F(DummyWindow, EachFrameIsOneUpdate) {
+  ReopenCountingFrames();
+  KeyQueue keys;
+  Screen screen;
+  screen.Write("the first page");
+  WaitWoken(screen, keys);
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    int top, bottom;  // the rows the update must cover, 1..25
+  };
+  const Change changes[] = {
+      {"a new page",
+       [&] {
+         screen.Clear();
+         for (int row = 1; row <= 25; ++row) {
+           screen.MoveCursor(row, 1);
+           screen.Write("the second page, row " + std::to_string(row));
+         }
+       },
+       1, 25},
+      {"two distant rows",
+       [&] {
+         screen.MoveCursor(3, 40);
+         screen.Write("x");
+         screen.MoveCursor(20, 10);
+         screen.Write("y");
+       },
+       3, 20},
+  };
+  for (const Change& change : changes) {
+    updates_.clear();
+    change.make();
+    WaitWoken(screen, keys);
+    ASSERT_EQ(updates_.size(), 1u) << change.what;
+    ASSERT_EQ(updates_[0].size(), 1u) << change.what;
+    const SDL_Rect& area = updates_[0][0];
+    const Placement p = window_->CurrentPlacement();
+    EXPECT_LE(area.y, p.top + (change.top - 1) * 16 * p.scale) << change.what;
+    EXPECT_GE(area.y + area.h, p.top + change.bottom * 16 * p.scale) << change.what;
+    EXPECT_EQ(WrongPixels(*window_, screen), 0) << change.what;
+  }
 }
 
 // Keys held when the window loses the keyboard are up when it comes back (Alt+Tab leaves no

@@ -317,16 +317,25 @@ void WindowBackend::Present(const Screen& screen, Clock::time_point now) {
     }
     SDL_FreeSurface(from);
   }
+  // One update a frame: the window system hands each area of an update to the screen on its
+  // own, and a compositor may show the first rows of a new page before the rest.
+  SDL_Rect pushed{0, 0, surface_->w, surface_->h};
   if (whole) {
     SDL_UpdateWindowSurface(window_);
   } else if (!changed.empty()) {
-    std::vector<SDL_Rect> rects;
-    rects.reserve(changed.size());
-    for (const PixelRect& r : changed) rects.push_back({r.x, r.y, r.w, r.h});
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    int left = surface_->w, top = surface_->h, right = 0, bottom = 0;
+    for (const PixelRect& r : changed) {
+      left = std::min(left, r.x);
+      top = std::min(top, r.y);
+      right = std::max(right, r.x + r.w);
+      bottom = std::max(bottom, r.y + r.h);
+    }
+    pushed = {left, top, right - left, bottom - top};
+    SDL_UpdateWindowSurfaceRects(window_, &pushed, 1);
   } else {
     return;
   }
+  if (options_.updatePushed) options_.updatePushed(std::span<const SDL_Rect>(&pushed, 1));
   if (options_.framePresented) options_.framePresented();
 }
 

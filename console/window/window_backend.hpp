@@ -29,6 +29,8 @@ struct WindowOptions {
   std::function<void(const SDL_Event&)> joystickEvents;
   // Called after each frame has gone to the window system (benchmarks time the first).
   std::function<void()> framePresented;
+  // Called with the areas of each update handed to the window system (tests count them).
+  std::function<void(std::span<const SDL_Rect>)> updatePushed;
 };
 
 class WindowBackend final : public Backend {
