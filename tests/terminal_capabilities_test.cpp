@@ -98,6 +98,7 @@ TEST(TerminalCapabilities, ColoursFromTheEnvironmentAndTheAnswers) {
       {"the Linux console", {"linux", ""}, none, Linux16},
       {"the Linux console's 16-colour TERM", {"linux-16color", ""}, none, Linux16},
       {"the Linux console whatever COLORTERM says", {"linux", "truecolor"}, none, Linux16},
+      {"a virtual console whatever TERM says", {"vt100", "", 0, false, true}, none, Linux16},
   };
   for (const Row& row : rows)
     EXPECT_EQ(static_cast<int>(ChooseColourMode(row.environment, row.answers)),
