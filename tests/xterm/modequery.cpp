@@ -1,8 +1,8 @@
 // A test-only program: asks the terminal for the modes a run changes and writes the answers
 // to the file it is given, one line, so that a test can see the terminal is as it was before.
 // DECRQM of xterm's Num Lock handling (1035), Alt sending ESC (1036), the alternate screen
-// (1049), the cursor (25) and the keypad (66), XTQMODKEYS, the text area's size; then the
-// device attributes, which end the answers.
+// (1049), the cursor (25) and the keypad (66), XTQMODKEYS, the text area's size, the cursor's
+// style (DECRQSS); then the device attributes, which end the answers.
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
   ::cfmakeraw(&raw);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   const std::string_view query =
-      "\x1b[?1035$p\x1b[?1036$p\x1b[?1049$p\x1b[?25$p\x1b[?66$p\x1b[?4m\x1b[18t\x1b[c";
+      "\x1b[?1035$p\x1b[?1036$p\x1b[?1049$p\x1b[?25$p\x1b[?66$p\x1b[?4m\x1b[18t"
+      "\x1bP$q q\x1b\\\x1b[c";
   (void)!::write(STDOUT_FILENO, query.data(), query.size());
   std::string answers;
   // The device attributes come last: "CSI ? ... c".
