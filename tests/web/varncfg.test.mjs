@@ -29,6 +29,19 @@ after(async () => {
 
 async function openVarncfg(viewport = {width: 1400, height: 700}, deviceScaleFactor = 1) {
   const context = await browser.newContext({viewport, deviceScaleFactor, acceptDownloads: true});
+  // A folder picker that keeps what is written into the folder it gives.
+  await context.addInitScript(() => {
+    window.savedFiles = {};
+    window.showDirectoryPicker = async () => ({
+      name: "TSR",
+      getFileHandle: async name => ({
+        createWritable: async () => {
+          const bytes = [];
+          return {write: async data => bytes.push(...data), close: async () => { window.savedFiles[name] = bytes; }};
+        },
+      }),
+    });
+  });
   context.setDefaultTimeout(15000);
   const page = await context.newPage();
   const errors = [];
@@ -103,6 +116,22 @@ test("a whole run typed by key code gives the terminal's bytes", run, async () =
   await press(page, ["ScrollLock", "Numpad7", "Numpad0", "NumpadDecimal", "Shift+KeyA", "F12",
                      "Digit7", "Slash", "F1", "Tab"]);
   await press(page, ["KeyN", "KeyY", "Equal", "F5", "KeyN"]);
+  // The tolerance question: only the cursor's two scan lines in one cell change as it blinks.
+  const first = (await readScreen(page)).art;
+  let blinked = null;
+  for (let i = 0; i < 20 && !blinked; ++i) {
+    await page.waitForTimeout(50);
+    const now = (await readScreen(page)).art;
+    if (now !== first) blinked = now;
+  }
+  assert.ok(blinked, "the cursor should blink");
+  const rows = first.split("\n"), other = blinked.split("\n");
+  const changed = rows.map((line, y) => line !== other[y] ? y : -1).filter(y => y >= 0);
+  assert.equal(changed.length, 2);
+  assert.deepEqual(changed.map(y => y % 16), [14, 15]);
+  const columns = [...rows[changed[0]]].map((c, x) => c !== other[changed[0]][x] ? x : -1).filter(x => x >= 0);
+  assert.equal(columns.length, 9, "the underline is the cell's nine dots wide");
+  assert.equal(columns[0] % 9, 0);
   // The tolerance on the keypad with Num Lock on, after a Backspace.
   await keypadDigit(page, 9);
   await press(page, ["Backspace"]);
@@ -111,9 +140,13 @@ test("a whole run typed by key code gives the terminal's bytes", run, async () =
   await press(page, ["NumpadEnter"]);
   await press(page, ["KeyX"]);
   if (process.env.VARN_TRACE) await page.screenshot({path: "/tmp/run_end.png"});
+  await page.waitForFunction(() => document.getElementById("status").textContent === "Ended (status 0).");
   const bytes = await download(page);
   assert.deepEqual(bytes, record([70, 71, 82, 83, 30, 0, 8, 53, 59, 15, 13, 63], 12));
-  await page.waitForFunction(() => document.getElementById("status").textContent === "Ended (status 0).");
+  // Saved into a folder too, where the browser can.
+  await page.click("#save");
+  await page.waitForFunction(() => document.getElementById("status").textContent === "Saved VARN_FAL.CFG into TSR.");
+  assert.deepEqual(Buffer.from(await page.evaluate(() => window.savedFiles["VARN_FAL.CFG"])), bytes);
   assert.deepEqual(errors, []);
   await context.close();
 });
