@@ -104,6 +104,11 @@ test("the title and the hat review are the window's pictures, at whole scales", 
     assert.equal(screen.scale, Math.max(1, Math.min(Math.floor(screen.width / 720), Math.floor(screen.height / 400))));
     await press(page, ["Space", "Space"]);
     await assertScreenIs(page, "hat_review");
+    // A larger window: the program, still waiting, is drawn again at the new scale.
+    await page.setViewportSize({width: viewport.width * 2, height: viewport.height * 2});
+    await settle(page);
+    const larger = await assertScreenIs(page, "hat_review");
+    assert.ok(larger.scale > screen.scale, `scale ${larger.scale} after ${screen.scale}`);
     assert.deepEqual(errors, []);
     await context.close();
   }
