@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "console/terminal/signals.hpp"
+#include "console/window/window_icon.hpp"
 
 namespace console {
 namespace {
@@ -192,6 +193,12 @@ WindowBackend::WindowBackend(const WindowOptions& options) : options_(options) {
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
   SDL_SetWindowMinimumSize(window_, kPictureWidth, kPictureHeight);
+  std::vector<uint32_t> icon = ProgramIcon(options.title);
+  if (SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(
+          icon.data(), kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_SetWindowIcon(window_, image);
+    SDL_FreeSurface(image);
+  }
   // Keys are taken by position; text input would only bring an input method in between.
   SDL_StopTextInput();
   SDL_ShowWindow(window_);
