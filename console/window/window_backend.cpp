@@ -13,6 +13,7 @@
 
 #include "console/terminal/signals.hpp"
 #include "console/window/window_icon.hpp"
+#include "console/window/x11_window_manager.hpp"
 
 namespace console {
 namespace {
@@ -42,10 +43,10 @@ bool Drawable(const SDL_Surface* surface) {
   return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
 }
 
-int DefaultScale(SDL_Window* window) {
+// The window opens centred on the first display.
+int DefaultScale() {
   SDL_Rect usable{};
-  const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
   return std::max(1, std::min(usable.w * 3 / 4 / kPictureWidth, usable.h * 3 / 4 / kPictureHeight));
 }
 
@@ -173,24 +174,22 @@ std::unique_ptr<WindowBackend> WindowBackend::Open(const WindowOptions& options,
 WindowBackend::WindowBackend(const WindowOptions& options) : options_(options) {
   wakeEvent_ = SDL_RegisterEvents(1);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-  int width = kPictureWidth, height = kPictureHeight;
-  SDL_DisplayMode desktop{};
-  if (options.fullscreen) {
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // The desktop's size from the start: without a window manager to make it full screen,
-    // the window still covers the screen.
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-      width = desktop.w;
-      height = desktop.h;
-    }
-  }
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // The normal size even when full screen: a window manager keeps the size the window was made
+  // with for when it leaves full screen (its own way out, or the user's).
+  const int scale = options.scale > 0 ? options.scale : DefaultScale();
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             width, height, flags);
+                             kPictureWidth * scale, kPictureHeight * scale, flags);
   if (window_ == nullptr) return;
-  if (!options.fullscreen) {
-    const int scale = options.scale > 0 ? options.scale : DefaultScale(window_);
-    SDL_SetWindowSize(window_, kPictureWidth * scale, kPictureHeight * scale);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  // Without a window manager on X nobody makes the window full screen: it is made the
+  // desktop's size from the start instead (never shown yet, so made again).
+  SDL_DisplayMode desktop{};
+  if (options.fullscreen && std::string_view(SDL_GetCurrentVideoDriver()) == "x11" &&
+      !X11WindowManagerRunning(window_) && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    SDL_DestroyWindow(window_);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, desktop.w, desktop.h, flags);
+    if (window_ == nullptr) return;
   }
   SDL_SetWindowMinimumSize(window_, kPictureWidth, kPictureHeight);
   std::vector<uint32_t> icon = ProgramIcon(options.title);
