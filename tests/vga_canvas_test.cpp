@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "config/varncfg.hpp"
+#include "console/testing/scripted.hpp"
 #include "console/window/vga_font.hpp"
 
 namespace console {
@@ -86,6 +88,24 @@ TEST(VgaCanvas, UnderlineCursor) {
   EXPECT_EQ(CursorToDraw(screen, true), (CursorState{5, 80}));  // the row's last cell
   screen.Write("x");  // column 81: the line end is pending, there is no cell to show it in
   EXPECT_EQ(CursorToDraw(screen, true), CursorState{});
+}
+
+// varncfg's tolerance question as the window draws it, the cursor on and then off: the four
+// cells that end with the cursor's. The browser's tests hold its canvas to the same fixture.
+TEST(VgaCanvas, TheToleranceQuestionsCursor) {
+  const console::testing::ScriptedRun run =
+      console::testing::RunScripted(varncfg::RunVarncfg, console::testing::Script().Type("  nn"));
+  ASSERT_TRUE(run.ranOut);
+  const Screen& screen = run.outcome.screen;
+  ASSERT_TRUE(screen.CursorVisible());
+  const PixelRect crop{(screen.CursorColumn() - 4) * kCellWidth,
+                       (screen.CursorRow() - 1) * kCellHeight, 4 * kCellWidth, kCellHeight};
+  const std::string on =
+      PixelArt(RenderPicture(screen, CursorToDraw(screen, true)), kPictureWidth, crop);
+  const std::string off =
+      PixelArt(RenderPicture(screen, CursorToDraw(screen, false)), kPictureWidth, crop);
+  EXPECT_NE(on, off);
+  EXPECT_TRUE(MatchesPixelFixture(on + "\n" + off, "tolerance_cursor"));
 }
 
 TEST(VgaCanvas, EveryColourExactly) {

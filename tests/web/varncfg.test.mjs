@@ -137,6 +137,12 @@ test("a whole run typed by key code gives the terminal's bytes", run, async () =
   const columns = [...rows[changed[0]]].map((c, x) => c !== other[changed[0]][x] ? x : -1).filter(x => x >= 0);
   assert.equal(columns.length, 9, "the underline is the cell's nine dots wide");
   assert.equal(columns[0] % 9, 0);
+  // The four cells that end with the cursor's, on and off, as the window draws them.
+  const crop = art => art.split("\n").slice(changed[0] - 14, changed[0] + 2)
+      .map(line => line.slice(columns[0] - 27, columns[0] + 9) + "\n").join("");
+  const fixture = fs.readFileSync(path.join(sourceDir, "tests/fixtures/window/tolerance_cursor.pixels"), "utf8");
+  assert.ok([crop(first) + "\n" + crop(blinked), crop(blinked) + "\n" + crop(first)].includes(fixture),
+            "the cursor as the window draws it (tests/fixtures/window/tolerance_cursor.pixels)");
   // The tolerance on the keypad with Num Lock on, after a Backspace.
   await keypadDigit(page, 9);
   await press(page, ["Backspace"]);
