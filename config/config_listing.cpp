@@ -66,4 +66,8 @@ std::string NotAConfigFile(std::string_view shownName, const RecordError& error)
          " is not a configuration file: " + error.Describe();
 }
 
+std::string CannotReadFile(std::string_view shownName, std::string_view reason) {
+  return "varncfg: cannot read " + console::QuoteName(shownName) + ": " + std::string(reason);
+}
+
 }  // namespace varncfg

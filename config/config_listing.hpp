@@ -19,5 +19,7 @@ std::string HexLine(std::string_view bytes);
 // The refusal of a file that is no configuration, as a line (no line end), the name quoted:
 // "varncfg: NAME is not a configuration file: 14 bytes long, not 15".
 std::string NotAConfigFile(std::string_view shownName, const RecordError& error);
+// The same for a file that cannot be read: "varncfg: cannot read NAME: <the reason>".
+std::string CannotReadFile(std::string_view shownName, std::string_view reason);
 
 }  // namespace varncfg

@@ -63,8 +63,7 @@ std::optional<varncfg::DecodedRecord> ReadConfig(const console::CommandLine& lin
   const console::FileHead head =
       console::ReadFileHead(named ? AT_FDCWD : target.directoryFd, path, varncfg::kRecordSize + 1);
   if (!head.error.empty()) {
-    std::fprintf(stderr, "varncfg: cannot read %s: %s\n", console::QuoteName(shown).c_str(),
-                 head.error.c_str());
+    std::fprintf(stderr, "%s\n", varncfg::CannotReadFile(shown, head.error).c_str());
     return std::nullopt;
   }
   varncfg::DecodedRecord decoded = varncfg::DecodeConfigRecord(head.bytes);

@@ -38,6 +38,11 @@ EMSCRIPTEN_KEEPALIVE int varncfg_load(const char* name, const char* bytes, int s
   return 1;
 }
 
+// A file the page could not read: the refusal --show gives, in varncfg_text().
+EMSCRIPTEN_KEEPALIVE void varncfg_unreadable(const char* name, const char* reason) {
+  text = varncfg::CannotReadFile(name, reason);
+}
+
 EMSCRIPTEN_KEEPALIVE const char* varncfg_text() { return text.c_str(); }
 
 EMSCRIPTEN_KEEPALIVE void varncfg_forget() {

@@ -23,8 +23,9 @@ var Module = {
       try {
         bytes = new Uint8Array(await file.slice(0, 16).arrayBuffer());
       } catch (error) {
+        Module.ccall("varncfg_unreadable", null, ["string", "string"], [file.name, error.message]);
         listing.className = "refusal";
-        listing.textContent = "varncfg: cannot read " + file.name + ": " + error.message;
+        listing.textContent = Module.UTF8ToString(Module._varncfg_text());
         return;
       }
       const at = Module._malloc(bytes.length + 1), name = Module._malloc(file.name.length * 4 + 1);
