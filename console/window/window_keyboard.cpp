@@ -18,6 +18,8 @@ uint8_t LocksFrom(uint16_t sdlMods) {
                               ((sdlMods & KMOD_CAPS) != 0 ? kCapsLockBit : 0));
 }
 
+bool Known(SDL_Scancode scancode) { return scancode > 0 && scancode < SDL_NUM_SCANCODES; }
+
 }  // namespace
 
 std::optional<ScancodeRow> LookUpScancode(SDL_Scancode scancode) {
@@ -25,9 +27,21 @@ std::optional<ScancodeRow> LookUpScancode(SDL_Scancode scancode) {
 }
 
 void WindowKeyboard::KeyDown(SDL_Scancode scancode, bool repeat, uint16_t sdlMods, KeyQueue& keys) {
+  if (Known(scancode)) {
+    if (repeat && !pressed_[scancode]) return;
+    pressed_[scancode] = true;
+  }
   keys_.KeyDown(PositionOf(scancode), repeat, LocksFrom(sdlMods), keys);
 }
 
-void WindowKeyboard::KeyUp(SDL_Scancode scancode) { keys_.KeyUp(PositionOf(scancode)); }
+void WindowKeyboard::KeyUp(SDL_Scancode scancode) {
+  if (Known(scancode)) pressed_[scancode] = false;
+  keys_.KeyUp(PositionOf(scancode));
+}
+
+void WindowKeyboard::FocusLost() {
+  pressed_.reset();
+  keys_.FocusLost();
+}
 
 }  // namespace console

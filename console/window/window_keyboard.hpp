@@ -5,6 +5,7 @@
 #include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 
@@ -18,17 +19,22 @@ std::optional<ScancodeRow> LookUpScancode(SDL_Scancode scancode);
 
 // PositionKeyboard fed with SDL's events: the lock state comes from the event's modifiers
 // (SDL updates its lock bits before the event).
+//
+// A repeat of a key not pressed since the window last gained the keyboard is dropped: a
+// compositor may go on repeating a key released while another window had the keyboard
+// (Wayland under SDL 2.26 does, for ever).
 class WindowKeyboard {
  public:
   void KeyDown(SDL_Scancode scancode, bool repeat, uint16_t sdlMods, KeyQueue& keys);
   void KeyUp(SDL_Scancode scancode);
-  void FocusLost() { keys_.FocusLost(); }
+  void FocusLost();
 
   uint8_t Modifiers() const { return keys_.Modifiers(); }
   uint8_t Locks() const { return keys_.Locks(); }
 
  private:
   PositionKeyboard keys_;
+  std::bitset<SDL_NUM_SCANCODES> pressed_;  // down here since the keyboard came
 };
 
 }  // namespace console
