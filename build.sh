@@ -83,7 +83,7 @@ build_preset() {  # preset
 # Run with sudo all the same, the trees stay the user's, so a later run without sudo works.
 hand_back() {
   if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_UID:-}" ]; then
-    for tree in build build-*; do
+    for tree in build build-* tests/web/node_modules; do
       [ -d "$tree" ] && chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$tree"
     done
   fi
