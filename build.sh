@@ -148,6 +148,7 @@ build_web() {  # host preset
 
 # The browser tests and their pinned driver; the browser is Debian's, never downloaded.
 test_web() {
+  check_tree tests/web/node_modules
   (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error &&
      node --test ./*.test.mjs)
 }
