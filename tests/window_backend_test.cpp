@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -711,6 +713,69 @@ TEST(RunOnWindow, AFailedWriteNamesTheFileOnStderr) {
   ::close(removed);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err, "test: cannot write '" + pattern + "/VARN_FAL.CFG': No such file or directory\n");
+}
+
+// A Wayland compositor without a seat would crash SDL's start-up: refused in one line first.
+// Needs weston (its headless back end has no seat); skipped without it.
+TEST(RunOnWindow, ACompositorWithoutASeatIsRefused) {
+  if (::access("/usr/bin/weston", X_OK) != 0) GTEST_SKIP() << "weston is not installed";
+  const testing::TemporaryDirectory runtime("window_backend_test.");
+  std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+  const std::string runtimeDir = "XDG_RUNTIME_DIR=" + runtime.path().string();
+  const pid_t weston = ::fork();
+  if (weston == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    char* argv[] = {const_cast<char*>("/usr/bin/weston"),
+                    const_cast<char*>("--backend=headless-backend.so"),
+                    const_cast<char*>("--socket=wayland-test"), nullptr};
+    char* envp[] = {const_cast<char*>(runtimeDir.c_str()), nullptr};
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+  }
+  ASSERT_GT(weston, 0);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(runtime.path() / "wayland-test.lock") &&
+         std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // listening once it has locked
+
+  const auto keep = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const auto restore = [](const char* name, const std::optional<std::string>& value) {
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  };
+  const auto display = keep("DISPLAY"), wayland = keep("WAYLAND_DISPLAY"),
+             xdg = keep("XDG_RUNTIME_DIR"), driver = keep("SDL_VIDEODRIVER");
+  ::unsetenv("DISPLAY");
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::setenv("WAYLAND_DISPLAY", "wayland-test", 1);
+  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  WindowProgram program;
+  program.name = "TEST";
+  program.command = "test";
+  bool ran = false;
+  program.program = [&] { ran = true; };
+  ::testing::internal::CaptureStderr();
+  const int status = RunOnWindow(program);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  restore("DISPLAY", display);
+  restore("WAYLAND_DISPLAY", wayland);
+  restore("XDG_RUNTIME_DIR", xdg);
+  restore("SDL_VIDEODRIVER", driver);
+  ::kill(weston, SIGTERM);
+  ::waitpid(weston, nullptr, 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(err,
+            "test: cannot open a window (driver 'wayland', WAYLAND_DISPLAY 'wayland-test'): the "
+            "compositor offers no seat, so no keyboard\n");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "console/quote.hpp"
 #include "console/terminal/signals.hpp"
 #include "console/terminal/terminal_run.hpp"
+#include "console/window/wayland_seat.hpp"
 #include "console/window/x11_errors.hpp"
 
 namespace console {
@@ -113,6 +114,9 @@ int RunOnWindow(const WindowProgram& program) {
     if (driver == "wayland" && Environment("WAYLAND_DISPLAY").rfind('/', 0) != 0 &&
         Environment("XDG_RUNTIME_DIR").empty())
       return refuse("XDG_RUNTIME_DIR is not set");
+    // SDL's start-up would crash there.
+    if (driver == "wayland" && !WaylandSeatOffered())
+      return refuse("the compositor offers no seat, so no keyboard");
     std::string error;
     std::unique_ptr<WindowBackend> backend = WindowBackend::Open(options, error);
     if (!backend) return refuse(error);
