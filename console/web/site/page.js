@@ -112,7 +112,12 @@ const varnPage = (() => {
       window.addEventListener("blur", () => push({kind: 3}));
       const relayout = () => { if (fitCanvas()) push({kind: 4}); };
       new ResizeObserver(relayout).observe(canvas.parentElement);
-      window.matchMedia && window.addEventListener("resize", relayout);
+      // A new devicePixelRatio (another monitor, a zoom) can leave the CSS size as it was.
+      const watchRatio = () => {
+        matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
+            .addEventListener("change", () => { relayout(); watchRatio(); }, {once: true});
+      };
+      watchRatio();
       fitCanvas();
     },
     takeCodes(codes) { taken = new Set(codes.split(" ")); },
