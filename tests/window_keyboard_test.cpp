@@ -125,8 +125,9 @@ Event Repeat(SDL_Scancode sc) { return {Event::Repeat, sc, KMOD_NUM}; }
 Event Up(SDL_Scancode sc) { return {Event::Up, sc, 0}; }
 Event Blur() { return {Event::FocusLost}; }
 
-std::string Keystrokes(const std::vector<Event>& events) {
+std::string Keystrokes(const std::vector<Event>& events, bool trustHostLocks = true) {
   WindowKeyboard keyboard;
+  keyboard.TrustHostLocks(trustHostLocks);
   KeyQueue keys;
   for (const Event& e : events) {
     if (e.kind == Event::Down || e.kind == Event::Repeat)
@@ -210,6 +211,29 @@ TEST(WindowKeyboard, KeystrokesFromKeyEvents) {
        "A"},
   };
   for (const Case& c : cases) EXPECT_EQ(Keystrokes(c.events), c.keystrokes) << c.what;
+}
+
+// Where SDL's lock bits cannot be trusted (Wayland), the locks follow the lock keys pressed in
+// the window alone, from Num Lock on as the console starts.
+TEST(WindowKeyboard, LocksWithoutTheHostsLockBits) {
+  struct Case {
+    const char* what;
+    std::vector<Event> events;
+    const char* keystrokes;
+  };
+  const Case cases[] = {
+      {"Num Lock on at the start whatever SDL says", {Down(SDL_SCANCODE_KP_7, 0)}, "Keypad 7"},
+      {"the first key is Num Lock itself",
+       {Down(SDL_SCANCODE_NUMLOCKCLEAR, KMOD_NUM), Down(SDL_SCANCODE_KP_7, KMOD_NUM)},
+       "Num Lock, Keypad 7"},
+      {"Caps Lock toggles once a press",
+       {Down(SDL_SCANCODE_CAPSLOCK, 0), Repeat(SDL_SCANCODE_CAPSLOCK), Down(SDL_SCANCODE_A, 0)},
+       "Caps Lock, A"},
+      {"nothing taken after the focus came back",
+       {Down(SDL_SCANCODE_A, KMOD_NUM), Blur(), Down(SDL_SCANCODE_A, KMOD_CAPS)},
+       "A, A"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Keystrokes(c.events, false), c.keystrokes) << c.what;
 }
 
 // The Linux console's raw keyboard reads the same keys from the bytes the keyboard sends:

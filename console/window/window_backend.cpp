@@ -198,6 +198,7 @@ WindowBackend::WindowBackend(const WindowOptions& options) : options_(options) {
     SDL_SetWindowIcon(window_, image);
     SDL_FreeSurface(image);
   }
+  keyboard_.TrustHostLocks(std::string_view(SDL_GetCurrentVideoDriver()) != "wayland");
   // Keys are taken by position; text input would only bring an input method in between.
   SDL_StopTextInput();
   SDL_ShowWindow(window_);

@@ -31,7 +31,15 @@ void WindowKeyboard::KeyDown(SDL_Scancode scancode, bool repeat, uint16_t sdlMod
     if (repeat && !pressed_[scancode]) return;
     pressed_[scancode] = true;
   }
-  keys_.KeyDown(PositionOf(scancode), repeat, LocksFrom(sdlMods), keys);
+  uint8_t locks = LocksFrom(sdlMods);
+  if (!trustHostLocks_) {
+    // As a host would report them: ours, with this key's own toggle counted.
+    locks = keys_.Locks();
+    const std::optional<ScancodeRow> row = LookUpScancode(scancode);
+    if (row && !repeat && row->key == PcKey::NumLock) locks ^= kNumLockBit;
+    if (row && !repeat && row->key == PcKey::CapsLock) locks ^= kCapsLockBit;
+  }
+  keys_.KeyDown(PositionOf(scancode), repeat, locks, keys);
 }
 
 void WindowKeyboard::KeyUp(SDL_Scancode scancode) {

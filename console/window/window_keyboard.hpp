@@ -28,6 +28,9 @@ class WindowKeyboard {
   void KeyDown(SDL_Scancode scancode, bool repeat, uint16_t sdlMods, KeyQueue& keys);
   void KeyUp(SDL_Scancode scancode);
   void FocusLost();
+  // Whether the lock bits of SDL's events are right. SDL 2.26 reads them wrongly on Wayland:
+  // there the locks follow only the lock keys pressed in the window (Num Lock on at start).
+  void TrustHostLocks(bool trust) { trustHostLocks_ = trust; }
 
   uint8_t Modifiers() const { return keys_.Modifiers(); }
   uint8_t Locks() const { return keys_.Locks(); }
@@ -35,6 +38,7 @@ class WindowKeyboard {
  private:
   PositionKeyboard keys_;
   std::bitset<SDL_NUM_SCANCODES> pressed_;  // down here since the keyboard came
+  bool trustHostLocks_ = true;
 };
 
 }  // namespace console
