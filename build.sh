@@ -18,9 +18,9 @@ PACKAGES=(cmake ninja-build g++ pkg-config scdoc libgtest-dev libgmock-dev libbe
           libsdl2-dev libvterm-dev zlib1g-dev libpng-dev console-data libncurses-dev)
 # Only testing and packaging need these: checkers of the sources' formatting, the manual
 # pages, the desktop entries and the .deb, and what makes the .deb; an X server, the tools that
-# type into it, and a real xterm for the terminal's key test.
+# type into it, a real xterm for the terminal's key test, and a window manager for the window's.
 CHECK_PACKAGES=(clang-format man-db mandoc desktop-file-utils dpkg-dev file lintian xvfb xdotool
-                x11-xkb-utils xterm)
+                x11-xkb-utils xterm openbox)
 
 # The browser edition: Debian's emscripten, and for its tests Debian's chromium driven from
 # node (a node already on the machine will do; else Debian's).

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "console/testing/temporary_directory.hpp"
+#include "tests/xvfb/window_manager_client.hpp"
 #include "console/window/x11_errors.hpp"
 
 // Last: Xlib's macros (None, Bool, ...) must not meet the headers above.
@@ -427,6 +428,32 @@ TEST_F(XvfbEightBitTest, TheWindowIsRefusedInOneLine) {
             "joygauge: cannot open a window (driver 'x11', DISPLAY '" + display_ +
                 "'): the display has too few colours (the window needs 15 or more bits a "
                 "pixel)\n");
+}
+
+// Under a window manager, leaving full screen its way (a user's key, a pager) gives back the
+// window's normal size, not a normal window as big as the screen.
+TEST_F(XvfbTest, LeavingFullScreenThroughTheWindowManagerGivesTheNormalSize) {
+  const std::optional<std::string> openbox = FindProgram("openbox");
+  if (!openbox) GTEST_SKIP() << "openbox is not installed (./build.sh installs it)";
+  Child wm = Child::Start({*openbox}, Environment());
+  ASSERT_TRUE(xvfb::WaitForWindowManager(display_, 10'000)) << "openbox did not start";
+  Child program = Child::Start({JOYGAUGE_PATH, "--window", "--fullscreen"}, Environment());
+  const std::string window = FocusWindow("joygauge");
+  const auto waitForGeometry = [&](const std::string& wanted) {
+    const auto deadline = Clock::now() + milliseconds(10'000);
+    std::string seen;
+    while ((seen = Geometry(window)) != wanted && Clock::now() < deadline)
+      std::this_thread::sleep_for(milliseconds(50));
+    return seen;
+  };
+  EXPECT_FALSE(window.empty());
+  if (!window.empty()) {
+    EXPECT_EQ(waitForGeometry("1920x1200"), "1920x1200");
+    ASSERT_TRUE(xvfb::AskToLeaveFullScreen(display_, std::stoul(window)));
+    EXPECT_EQ(waitForGeometry("1440x800"), "1440x800");  // scale 2, as without --fullscreen
+  }
+  program.Kill();
+  wm.Kill();
 }
 
 }  // namespace
