@@ -81,9 +81,9 @@ bool DirectColourByKind(int kind, int version) {
 }
 
 // A colour as a terminal reports it, safe to send back: "rgb:cdcd/0000/0000", "#cd0000".
-bool PlainColourSpec(std::string_view spec) {
-  if (spec.empty() || spec.size() > 40) return false;
-  for (const char c : spec) {
+bool PlainColourValue(std::string_view colour) {
+  if (colour.empty() || colour.size() > 40) return false;
+  for (const char c : colour) {
     const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                        c == ':' || c == '/' || c == '#' || c == '.';
     if (!plain) return false;
@@ -182,7 +182,7 @@ bool AsksPalette(const TerminalEnvironment& environment, const TerminalAnswers& 
 
 std::optional<ModeChange> PaletteChange(const PaletteAnswers& palette) {
   bool answered = false;
-  for (const auto& entry : palette) answered = answered || (entry && PlainColourSpec(*entry));
+  for (const auto& entry : palette) answered = answered || (entry && PlainColourValue(*entry));
   if (!answered) return std::nullopt;
   ModeChange change;
   for (int index = 0; index < 16; ++index) {
@@ -192,7 +192,7 @@ std::optional<ModeChange> PaletteChange(const PaletteAnswers& palette) {
     const std::string osc = "\x1b]4;" + std::to_string(index) + ';';
     change.on += osc + "rgb:" + Hex2(rgb >> 16) + '/' + Hex2(rgb >> 8) + '/' + Hex2(rgb) + '\a';
     const auto& reported = palette[static_cast<size_t>(index)];
-    if (reported && PlainColourSpec(*reported))
+    if (reported && PlainColourValue(*reported))
       change.off += osc + *reported + '\a';
     else
       change.off += "\x1b]104;" + std::to_string(index) + '\a';

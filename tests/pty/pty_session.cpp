@@ -261,7 +261,7 @@ void PtySession::Take(std::string_view bytes) {
   Send(answers);
 }
 
-// OSC 4 and OSC 104 as a terminal with a palette takes them: "4;n;?" answered, "4;n;spec"
+// OSC 4 and OSC 104 as a terminal with a palette takes them: "4;n;?" answered, "4;n;colour"
 // set, "104;n" reset to the terminal's own default, which differs from what it had. Only BEL-ended
 // ones, as the programs send them.
 std::string PtySession::TakePalette() {
