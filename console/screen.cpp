@@ -16,53 +16,72 @@ static_assert(sizeof(Cell) == 2);
 
 // Puts `text` into the cells in colours `attr`; false when every cell already showed it, as
 // when a program redraws what is on the screen. Where bytes lie low first, a cell is the
-// 16-bit word char | attr << 8: sixteen (with SSE2) or eight are built, compared and stored
-// at once, the last block overlapping the one before rather than a tail cell by cell.
-bool PutRun(Cell* cells, std::string_view text, uint8_t attr) {
+// 16-bit word char | attr << 8: sixteen (with SSE2) or four are built and compared at once,
+// the last block overlapping the one before rather than a tail cell by cell, so a short text
+// (a cap's side, a label) needs no loop over its cells. Every block is compared before any
+// is stored: a load overlapping a store still on its way to the cache would wait for it.
+// Inlined into Write: a call of its own would cost as much as a short text's cells.
+[[gnu::always_inline]] inline bool PutRun(Cell* cells, std::string_view text, uint8_t attr) {
   const size_t n = text.size();
-  bool changed = false;
+  const char* const chars = text.data();
   if constexpr (std::endian::native == std::endian::little) {
 #if defined(__SSE2__)
     if (n >= 16) {
       const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
+      const auto wanted = [&](size_t i, __m128i& low, __m128i& high) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+        low = _mm_unpacklo_epi8(bytes, attrs);
+        high = _mm_unpackhi_epi8(bytes, attrs);
+      };
+      __m128i same = _mm_set1_epi8(-1);
       for (size_t i = 0;; i = std::min(i + 16, n - 16)) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        const __m128i want[2] = {_mm_unpacklo_epi8(chars, attrs), _mm_unpackhi_epi8(chars, attrs)};
+        __m128i low, high;
+        wanted(i, low, high);
+        const auto* at = reinterpret_cast<const __m128i*>(cells + i);
+        same = _mm_and_si128(same, _mm_and_si128(_mm_cmpeq_epi8(low, _mm_loadu_si128(at)),
+                                                 _mm_cmpeq_epi8(high, _mm_loadu_si128(at + 1))));
+        if (i == n - 16) break;
+      }
+      if (_mm_movemask_epi8(same) == 0xFFFF) return false;
+      for (size_t i = 0;; i = std::min(i + 16, n - 16)) {
+        __m128i low, high;
+        wanted(i, low, high);
         auto* at = reinterpret_cast<__m128i*>(cells + i);
-        const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(want[0], _mm_loadu_si128(at)),
-                                           _mm_cmpeq_epi8(want[1], _mm_loadu_si128(at + 1)));
-        if (_mm_movemask_epi8(same) != 0xFFFF) {
-          _mm_storeu_si128(at, want[0]);
-          _mm_storeu_si128(at + 1, want[1]);
-          changed = true;
-        }
-        if (i == n - 16) return changed;
+        _mm_storeu_si128(at, low);
+        _mm_storeu_si128(at + 1, high);
+        if (i == n - 16) return true;
       }
     }
 #endif
-    if (n >= 8) {
+    if (n >= 4) {
+      // Four bytes 0xDDCCBBAA become the cells 0x..DD..CC..BB..AA in colours `attr`. Without
+      // SSE2 (the browser's build, ARM) runs of 16 and more come here too.
       const uint64_t attrs = attr * 0x0100010001000100ull;
-      // Four bytes 0xDDCCBBAA become 0x00DD00CC00BB00AA.
-      const auto spread = [](uint64_t x) {
+      const auto wanted = [chars, attrs](size_t i) {
+        uint32_t bytes;
+        std::memcpy(&bytes, chars + i, 4);
+        uint64_t x = bytes;
         x = (x | x << 16) & 0x0000FFFF0000FFFFull;
-        return (x | x << 8) & 0x00FF00FF00FF00FFull;
+        return ((x | x << 8) & 0x00FF00FF00FF00FFull) | attrs;
       };
-      // Every block of eight, as above: without SSE2 (the browser's build, ARM) runs of 16
-      // and more come here too.
-      for (size_t i = 0;; i = std::min(i + 8, n - 8)) {
-        uint64_t chars = 0;
-        std::memcpy(&chars, text.data() + i, 8);
-        const uint64_t want[2] = {spread(chars & 0xFFFFFFFF) | attrs, spread(chars >> 32) | attrs};
-        if (std::memcmp(cells + i, want, sizeof want) != 0) {
-          std::memcpy(static_cast<void*>(cells + i), want, sizeof want);
-          changed = true;
-        }
-        if (i == n - 8) return changed;
+      uint64_t differ = 0;
+      for (size_t i = 0;; i = std::min(i + 4, n - 4)) {
+        uint64_t had;
+        std::memcpy(&had, cells + i, 8);
+        differ |= had ^ wanted(i);
+        if (i == n - 4) break;
+      }
+      if (differ == 0) return false;
+      for (size_t i = 0;; i = std::min(i + 4, n - 4)) {
+        const uint64_t want = wanted(i);
+        std::memcpy(static_cast<void*>(cells + i), &want, 8);
+        if (i == n - 4) return true;
       }
     }
   }
+  bool changed = false;
   for (size_t i = 0; i < n; ++i) {
-    const Cell cell{static_cast<uint8_t>(text[i]), attr};
+    const Cell cell{static_cast<uint8_t>(chars[i]), attr};
     if (cells[i] == cell) continue;
     cells[i] = cell;
     changed = true;
@@ -83,17 +102,6 @@ const Cell& Screen::At(int row, int column) const {
   return const_cast<Screen*>(this)->CellAt(row, column);
 }
 
-void Screen::SetColours(int foreground, int background) {
-  attr_ = MakeAttribute(foreground, background);
-}
-
-void Screen::MoveCursor(int row, int column) {
-  if (row == row_ && column == column_) return;
-  row_ = row;
-  column_ = column;
-  ++version_;
-}
-
 void Screen::ShowCursor(bool visible) {
   if (cursorVisible_ == visible) return;
   cursorVisible_ = visible;
@@ -101,9 +109,20 @@ void Screen::ShowCursor(bool visible) {
 }
 
 void Screen::Write(std::string_view text) {
-  if (text.empty()) return;
-  const int room = kColumns - column_ + 1;
-  if (column_ != 1 && static_cast<int>(text.size()) > room) LineEnd();
+  // Most writes fit in what is left of the row: one run, no line end.
+  const auto room = static_cast<size_t>(kColumns - column_ + 1);
+  if (!text.empty() && text.size() <= room) {
+    const bool changed = PutRun(&CellAt(row_, column_), text, attr_);
+    column_ += static_cast<int>(text.size());
+    if (changed || cursorVisible_) ++version_;
+    return;
+  }
+  if (!text.empty()) WriteWrapping(text);
+}
+
+void Screen::WriteWrapping(std::string_view text) {
+  // Whatever does not fit starts on a new line, unless the cursor is in column 1.
+  if (column_ != 1) LineEnd();
   // The run that fits in the row at once: a key taken can cost a few hundred cells. Cells
   // written as they were, with the cursor where it was, are no change.
   bool changed = false;

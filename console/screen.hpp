@@ -56,8 +56,14 @@ class Screen {
   uint64_t Version() const { return version_; }
 
   // Arguments are taken as valid; the console checks ranges before it calls these.
-  void SetColours(int foreground, int background);
-  void MoveCursor(int row, int column);
+  // Inline: programs call these between most writes.
+  void SetColours(int foreground, int background) { attr_ = MakeAttribute(foreground, background); }
+  void MoveCursor(int row, int column) {
+    if (row == row_ && column == column_) return;
+    row_ = row;
+    column_ = column;
+    ++version_;
+  }
   void ShowCursor(bool visible);
   // Writes at the cursor in the current colours. A text that does not fit in the rest of the
   // row gets a line end first, unless the cursor is in column 1.
@@ -70,6 +76,8 @@ class Screen {
 
  private:
   Cell& CellAt(int row, int column);
+  // Write's text when it does not fit in the rest of the row.
+  void WriteWrapping(std::string_view text);
 
   std::array<Cell, kRows * kColumns> cells_{};
   int row_ = 1;

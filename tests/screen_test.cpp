@@ -55,12 +55,18 @@ TEST(Screen, WritesOfEveryLengthPutEachCellAndARedrawIsNoChange) {
       const uint64_t written = s.Version();
       s.Write(text);
       EXPECT_EQ(s.Version(), written) << "the same cells again";
-      // One cell different, the last (which an overlapping block covers twice).
-      s.MoveCursor(5, column);
-      text.back() = static_cast<char>(text.back() ^ 0x40);
-      s.Write(text);
-      EXPECT_GT(s.Version(), written);
-      EXPECT_EQ(s.At(5, column + length - 1).ch, static_cast<uint8_t>(text.back()));
+      // One cell different from what shows, each in turn (blocks overlap near the end, and a
+      // text is compared whole before any of it is stored).
+      for (int i = 0; i < length; ++i) {
+        auto& ch = text[static_cast<size_t>(i)];
+        ch = static_cast<char>(ch ^ 0x40);
+        s.MoveCursor(5, column);
+        const uint64_t before = s.Version();
+        s.Write(text);
+        ASSERT_GT(s.Version(), before) << "cell " << i;
+        ASSERT_EQ(s.At(5, column + i).ch, static_cast<uint8_t>(ch)) << "cell " << i;
+      }
+      ASSERT_EQ(CellText(s, 5, column, column + length - 1), text);
       // The same bytes in other colours are a change too, and a shown cursor that moves is.
       s.MoveCursor(5, column);
       s.SetColours(14, 4);
