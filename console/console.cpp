@@ -41,6 +41,7 @@ void FullStep(ConsoleState& s) {
     action();  // usually ends the program
     s.inAction = false;
   }
+  if (s.pendingAction) NeedFullStep(s);  // armed during an action: run once it is over
 }
 
 void IllegalFunctionCall() { FatalError("Illegal function call"); }

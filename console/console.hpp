@@ -25,7 +25,10 @@ void WriteLine(std::string_view text);            // the text, then a line end
 void WriteNumberLine(int n);                      // " 3 " or "-3 ", then a line end
 void ClearScreen();
 
-Text RepeatChar(int n, char c);
+// n copies of c (0..kMaxRepeat). The bytes are the console's and stay as they are until the
+// program ends.
+inline constexpr int kMaxRepeat = 32767;
+std::string_view RepeatChar(int n, char c);
 Text ToUpper(std::string_view text);  // only a..z change
 
 // Keyboard. PollKey never waits for a key: "" when none is waiting; one character for a key

@@ -41,6 +41,8 @@ struct ConsoleState {
   bool writtenInPlace = false;
   uint64_t steps = 0;
   // Steps the backend has said it does not need (Backend::QuietSteps): taken without it.
+  // Zero whenever the next step has more to do (an action pending, a whole frame to present):
+  // those who make such work set it so (NeedFullStep).
   int quietSteps = 0;
   std::string fatalMessage;
 };
@@ -59,16 +61,27 @@ inline ConsoleState& State() {
 // taken out, a whole frame of a live display is presented and a pending action runs.
 void FullStep(ConsoleState& s);
 
+// The next step is a full one: there is an action to run or a whole frame to present.
+inline void NeedFullStep(ConsoleState& s) { s.quietSteps = 0; }
+
 // The start of every console operation. Most cost a count only: while the backend needs no
 // step and nothing is pending (an action, a whole frame to present), nothing else happens.
-inline void Step() {
+// Returns the run's state, for the operation that follows.
+inline ConsoleState& Step() {
   ConsoleState& s = State();
   ++s.steps;
-  if (s.quietSteps > 0 && !s.pendingAction && !s.frames.Due()) {
+  if (s.quietSteps > 0) {
     --s.quietSteps;
-    return;
+    return s;
   }
   FullStep(s);
+  return s;
+}
+
+// The program wrote to the screen: for a live stick display that may complete its frame.
+inline void Wrote(ConsoleState& s) {
+  s.frames.Wrote();
+  if (s.frames.Due()) NeedFullStep(s);
 }
 
 // Far more keys than anyone types ahead (a PC buffer held 15): a paste past this many waiting

@@ -35,6 +35,7 @@ void TakeArrivals(ConsoleState& s, size_t from) {
     const int n = FunctionKeyNumber(key.key);
     if (n >= 1 && n <= 10 && s.armed[static_cast<size_t>(n)] != nullptr) {
       s.pendingAction = s.armed[static_cast<size_t>(n)];
+      NeedFullStep(s);
     } else if (kept < kMaxWaitingKeys) {
       s.keys[kept++] = key;
     }
@@ -50,8 +51,7 @@ Text NextKey() {
 }
 
 Text PollKey() {
-  Step();
-  ConsoleState& s = State();
+  ConsoleState& s = Step();
   if (s.bios.Empty()) {
     if (s.keys.empty()) {
       s.setup.backend->Wait(s.screen, s.keys);
@@ -137,15 +137,14 @@ void SelectBiosDataArea() {
 }
 
 uint8_t ReadBiosByte(int offset) {
-  Step();
-  Require(State().biosSelected && offset >= 0 && offset <= 255);
-  return State().bios.Read(offset);
+  ConsoleState& s = Step();
+  Require(s.biosSelected && offset >= 0 && offset <= 255);
+  return s.bios.Read(offset);
 }
 
 void WriteBiosByte(int offset, uint8_t value) {
-  Step();
-  Require(State().biosSelected && offset >= 0 && offset <= 255);
-  ConsoleState& s = State();
+  ConsoleState& s = Step();
+  Require(s.biosSelected && offset >= 0 && offset <= 255);
   const uint8_t locks = kScrollLockBit | kNumLockBit | kCapsLockBit;
   const uint8_t before = s.bios.Read(offset);
   s.bios.Write(offset, value);

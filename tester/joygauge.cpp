@@ -73,7 +73,7 @@ void RunJoygauge() {
     MoveCursor(line.row, line.column);
     WriteLine(line.text);
   }
-  const Text blanks = RepeatChar(76, ' ');
+  const Text blanks(RepeatChar(76, ' '));
   for (;;) {
     for (const AxisRow& axis : kAxisRows) {
       MoveCursor(axis.row, 1);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -393,6 +394,8 @@ void NumberLines() {
   WriteNumberLine(3);
   WriteNumberLine(-12);
   WriteNumberLine(0);
+  WriteNumberLine(std::numeric_limits<int>::min());
+  WriteNumberLine(std::numeric_limits<int>::max());
   EndProgram(0);
 }
 
@@ -401,12 +404,20 @@ TEST(WriteNumberLine, BlankOrMinusDigitsBlankThenLineEnd) {
   EXPECT_EQ(CellText(run.outcome.screen, 1, 1, 4), " 3  ");
   EXPECT_EQ(CellText(run.outcome.screen, 2, 1, 5), "-12  ");
   EXPECT_EQ(CellText(run.outcome.screen, 3, 1, 3), " 0 ");
-  EXPECT_EQ(run.outcome.screen.CursorRow(), 4);
+  EXPECT_EQ(CellText(run.outcome.screen, 4, 1, 13), "-2147483648  ");
+  EXPECT_EQ(CellText(run.outcome.screen, 5, 1, 13), " 2147483647  ");
+  EXPECT_EQ(run.outcome.screen.CursorRow(), 6);
 }
 
 TEST(StringHelpers, RepeatCharAndToUpper) {
   EXPECT_EQ(RepeatChar(3, '-'), "---");
   EXPECT_EQ(RepeatChar(0, '-'), "");
+  // A run handed out keeps its bytes while longer runs of it and runs of others follow.
+  const std::string_view three = RepeatChar(3, '=');
+  EXPECT_EQ(RepeatChar(kMaxRepeat, '='), std::string(kMaxRepeat, '='));
+  EXPECT_EQ(RepeatChar(5, '\0'), std::string(5, '\0'));
+  EXPECT_EQ(RepeatChar(2, '\xFF'), "\xFF\xFF");
+  EXPECT_EQ(three, "===");
   EXPECT_EQ(ToUpper(Text("y\0\x75", 3)), Text("Y\0\x55", 3));  // a scan code in a..z is lowered
   EXPECT_EQ(ToUpper("\xE9{z}"), "\xE9{Z}");
 }
