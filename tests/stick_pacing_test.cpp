@@ -148,7 +148,7 @@ TEST(StickPacing, AStillStickBlocksTheTesterUntilItsNodeOrTheTerminalHasSomethin
 
   EXPECT_EQ(outcome.status, 0);
   // The first sample, the one after the move, and the one F1 cut short.
-  EXPECT_EQ(stick.measured, 3);
+  EXPECT_EQ(stick.measured.load(), 3);
   // Still, the tester waits for the node or a key with no time limit: just twice, before the
   // move and before F1. Other waits only see out the frame after a sample, without the node.
   std::vector<size_t> waitsForNode;

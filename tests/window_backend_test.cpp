@@ -577,10 +577,18 @@ TEST_F(DummyWindow, OneEventLoopForWindowAndSticks) {
 TEST_F(DummyWindow, TheTesterWaitsForItsStickInTheWindowsEventLoop) {
   testing::Pipe node;
   testing::PipeStick stick(node);
+  // Each change comes once the tester has taken its sample before it, and a while later, in
+  // which a tester that did not sleep would sample again.
+  const auto afterSample = [&](int n) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (stick.measured < n && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  };
   std::thread world([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    afterSample(1);
     node.Send("\xC8");  // the stick moves to 200
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    afterSample(2);
     for (SDL_Event& e : Press(SDL_SCANCODE_F1)) SDL_PushEvent(&e);
   });
   RunSetup setup;
@@ -592,7 +600,7 @@ TEST_F(DummyWindow, TheTesterWaitsForItsStickInTheWindowsEventLoop) {
   EXPECT_EQ(outcome.status, 0);
   // The first sample, the one after the move, and the one F1 cut short: still, nothing else
   // woke the tester.
-  EXPECT_EQ(stick.measured, 3);
+  EXPECT_EQ(stick.measured.load(), 3);
   EXPECT_EQ(stick.value(), 200);
 }
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string_view>
 
 #include "console/run.hpp"
@@ -51,7 +52,7 @@ class PipeStick final : public StickSource {
   }
   StickWatch Watch() override { return {{node_.readEnd()}, std::nullopt}; }
 
-  int measured = 0;
+  std::atomic<int> measured = 0;  // a test's other thread waits for it
   uint8_t value() const { return value_; }
 
  private:
