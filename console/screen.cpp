@@ -33,24 +33,28 @@ static_assert(sizeof(Cell) == 2);
         low = _mm_unpacklo_epi8(bytes, attrs);
         high = _mm_unpackhi_epi8(bytes, attrs);
       };
-      __m128i same = _mm_set1_epi8(-1);
-      for (size_t i = 0;; i = std::min(i + 16, n - 16)) {
+      const auto same = [&](size_t i) {
         __m128i low, high;
         wanted(i, low, high);
         const auto* at = reinterpret_cast<const __m128i*>(cells + i);
-        same = _mm_and_si128(same, _mm_and_si128(_mm_cmpeq_epi8(low, _mm_loadu_si128(at)),
-                                                 _mm_cmpeq_epi8(high, _mm_loadu_si128(at + 1))));
-        if (i == n - 16) break;
-      }
-      if (_mm_movemask_epi8(same) == 0xFFFF) return false;
-      for (size_t i = 0;; i = std::min(i + 16, n - 16)) {
+        return _mm_and_si128(_mm_cmpeq_epi8(low, _mm_loadu_si128(at)),
+                             _mm_cmpeq_epi8(high, _mm_loadu_si128(at + 1)));
+      };
+      const auto put = [&](size_t i) {
         __m128i low, high;
         wanted(i, low, high);
         auto* at = reinterpret_cast<__m128i*>(cells + i);
         _mm_storeu_si128(at, low);
         _mm_storeu_si128(at + 1, high);
-        if (i == n - 16) return true;
-      }
+      };
+      // Blocks at 0, 16, 32, ... and the last at n - 16.
+      __m128i all = same(0);
+      for (size_t i = 16; i < n - 16; i += 16) all = _mm_and_si128(all, same(i));
+      if (n > 16) all = _mm_and_si128(all, same(n - 16));
+      if (_mm_movemask_epi8(all) == 0xFFFF) return false;
+      for (size_t i = 0; i < n - 16; i += 16) put(i);
+      put(n - 16);
+      return true;
     }
 #endif
     if (n >= 4) {
@@ -64,19 +68,23 @@ static_assert(sizeof(Cell) == 2);
         x = (x | x << 16) & 0x0000FFFF0000FFFFull;
         return ((x | x << 8) & 0x00FF00FF00FF00FFull) | attrs;
       };
-      uint64_t differ = 0;
-      for (size_t i = 0;; i = std::min(i + 4, n - 4)) {
+      const auto differs = [&](size_t i) {
         uint64_t had;
         std::memcpy(&had, cells + i, 8);
-        differ |= had ^ wanted(i);
-        if (i == n - 4) break;
-      }
-      if (differ == 0) return false;
-      for (size_t i = 0;; i = std::min(i + 4, n - 4)) {
+        return had ^ wanted(i);
+      };
+      const auto put = [&](size_t i) {
         const uint64_t want = wanted(i);
         std::memcpy(static_cast<void*>(cells + i), &want, 8);
-        if (i == n - 4) return true;
-      }
+      };
+      // Blocks at 0, 4, 8, ... and the last at n - 4.
+      uint64_t differ = differs(0);
+      for (size_t i = 4; i < n - 4; i += 4) differ |= differs(i);
+      if (n > 4) differ |= differs(n - 4);
+      if (differ == 0) return false;
+      for (size_t i = 0; i < n - 4; i += 4) put(i);
+      put(n - 4);
+      return true;
     }
   }
   bool changed = false;
