@@ -437,8 +437,21 @@ TEST_F(XvfbTest, LeavingFullScreenThroughTheWindowManagerGivesTheNormalSize) {
   if (!openbox) GTEST_SKIP() << "openbox is not installed (./build.sh installs it)";
   Child wm = Child::Start({*openbox}, Environment());
   ASSERT_TRUE(xvfb::WaitForWindowManager(display_, 10'000)) << "openbox did not start";
-  Child program = Child::Start({JOYGAUGE_PATH, "--window", "--fullscreen"}, Environment());
-  const std::string window = FocusWindow("joygauge");
+  // It names itself before it takes windows in: a window mapped in between is never mapped,
+  // and SDL waits for that for ever.
+  std::this_thread::sleep_for(milliseconds(1000));
+  const console::testing::TemporaryDirectory outDir("window_xvfb_test.");
+  const int out = ::open((outDir.path() / "out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  Child program = Child::Start({JOYGAUGE_PATH, "--window", "--fullscreen"}, Environment(), "", out);
+  ::close(out);
+  // Found, not focused: openbox may keep the focus from a new window, and nothing is typed.
+  std::string window;
+  for (const auto deadline = Clock::now() + milliseconds(10'000);
+       window.empty() && Clock::now() < deadline; std::this_thread::sleep_for(milliseconds(50))) {
+    const std::optional<std::string> id =
+        Tool("xdotool", {"search", "--onlyvisible", "--name", "^joygauge$"});
+    if (id) window = id->substr(0, id->find('\n'));
+  }
   const auto waitForGeometry = [&](const std::string& wanted) {
     const auto deadline = Clock::now() + milliseconds(10'000);
     std::string seen;
@@ -446,7 +459,8 @@ TEST_F(XvfbTest, LeavingFullScreenThroughTheWindowManagerGivesTheNormalSize) {
       std::this_thread::sleep_for(milliseconds(50));
     return seen;
   };
-  EXPECT_FALSE(window.empty());
+  EXPECT_FALSE(window.empty()) << "no joygauge window: " << ReadWhole(outDir.path() / "out")
+                               << (program.WaitFor(milliseconds(0)) ? " (it has ended)" : "");
   if (!window.empty()) {
     EXPECT_EQ(waitForGeometry("1920x1200"), "1920x1200");
     ASSERT_TRUE(xvfb::AskToLeaveFullScreen(display_, std::stoul(window)));
