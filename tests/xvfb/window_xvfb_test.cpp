@@ -435,11 +435,16 @@ TEST_F(XvfbEightBitTest, TheWindowIsRefusedInOneLine) {
 TEST_F(XvfbTest, LeavingFullScreenThroughTheWindowManagerGivesTheNormalSize) {
   const std::optional<std::string> openbox = FindProgram("openbox");
   if (!openbox) GTEST_SKIP() << "openbox is not installed (./build.sh installs it)";
-  Child wm = Child::Start({*openbox}, Environment());
-  ASSERT_TRUE(xvfb::WaitForWindowManager(display_, 10'000)) << "openbox did not start";
   // It names itself before it takes windows in: a window mapped in between is never mapped,
-  // and SDL waits for that for ever.
-  std::this_thread::sleep_for(milliseconds(1000));
+  // and SDL waits for that for ever. Its startup command runs once it takes them.
+  const console::testing::TemporaryDirectory wmDir("window_xvfb_test.");
+  const std::filesystem::path running = wmDir.path() / "running";
+  Child wm = Child::Start({*openbox, "--startup", "touch " + running.string()}, Environment());
+  ASSERT_TRUE(xvfb::WaitForWindowManager(display_, 10'000)) << "openbox did not start";
+  for (const auto deadline = Clock::now() + milliseconds(10'000);
+       !std::filesystem::exists(running) && Clock::now() < deadline;)
+    std::this_thread::sleep_for(milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(running)) << "openbox did not finish starting";
   const console::testing::TemporaryDirectory outDir("window_xvfb_test.");
   const int out = ::open((outDir.path() / "out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   Child program = Child::Start({JOYGAUGE_PATH, "--window", "--fullscreen"}, Environment(), "", out);
