@@ -300,7 +300,8 @@ TEST_F(DummyWindow, TheSurfaceShowsTheScreenScaledInBlackBorders) {
   EXPECT_EQ(WrongPixels(*window_, run.outcome.screen), 0);
 }
 
-// The window shows its picture again whenever it needs drawing (exposed, restored, resized
+// The window shows its picture again whenever it needs drawing (exposed, restored, focus
+// gained or lost: a frame the window draws itself shows only with a new picture; resized
 // after its first frame: then at the placement for the new size), and the tester's screen only
 // as whole passes have left it, never mid-pass.
 TEST_F(DummyWindow, TheWindowIsRedrawnWhenItNeedsItAndNeverMidPass) {
@@ -313,6 +314,8 @@ TEST_F(DummyWindow, TheWindowIsRedrawnWhenItNeedsItAndNeverMidPass) {
   const Need needs[] = {
       {"exposed", [] { PushWindowEvent(SDL_WINDOWEVENT_EXPOSED); }},
       {"restored", [] { PushWindowEvent(SDL_WINDOWEVENT_RESTORED); }},
+      {"focus gained", [] { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }},
+      {"focus lost", [] { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }},
       {"resized",
        [&] {
          width = width == 1500 ? 800 : 1500;

@@ -245,7 +245,13 @@ void WindowBackend::Handle(const SDL_Event& event, KeyQueue& keys) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED: repush_ = true; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: keyboard_.FocusLost(); break;
+        // Where the window draws its own frame (Wayland), the frame is redrawn for the new
+        // state but shows only with the window's next picture: the first one would stay black.
+        case SDL_WINDOWEVENT_FOCUS_GAINED: repush_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          keyboard_.FocusLost();
+          repush_ = true;
+          break;
         default: break;
       }
       break;
