@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -151,8 +152,14 @@ std::unique_ptr<WindowBackend> WindowBackend::Open(const WindowOptions& options,
   // Without a GPU, X11 backs an accelerated window surface with software OpenGL, which costs
   // ten times what drawing into the plain surface does. Wayland has no plain surface.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::string_view(driver) != "wayland")
+  if (driver == nullptr || std::string_view(driver) != "wayland") {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  } else {
+    // There the surface goes through OpenGL, and Mesa's software rasteriser wakes a thread a
+    // core for every frame, each blink of the cursor too: the picture is small enough to draw
+    // on the calling thread. A user's own setting stays.
+    ::setenv("LP_NUM_THREADS", "0", 0);
+  }
   // A display of 256 colours or fewer gives the window no surface it could draw in: it would
   // stay black.
   SDL_DisplayMode desktop{};
