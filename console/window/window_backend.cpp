@@ -209,6 +209,9 @@ WindowBackend::WindowBackend(const WindowOptions& options) : options_(options) {
   // Keys are taken by position; text input would only bring an input method in between.
   SDL_StopTextInput();
   SDL_ShowWindow(window_);
+  // Wayland's window takes the limit only once shown; set before, the window can be made
+  // smaller than the picture.
+  SDL_SetWindowMinimumSize(window_, kPictureWidth, kPictureHeight);
   // The program's first steps draw its first screen; showing the blank one first would flash.
   lastFrame_ = Clock::now();
 }
