@@ -2,7 +2,8 @@
 # What the window costs, on an Xvfb of its own: CPU share of one core (the program's and the
 # X server's) and wake-ups a second while varncfg waits at its title screen and at the
 # tolerance question (where the cursor blinks), while joygauge runs with no stick; and window
-# start to first frame, varncfg against the least SDL program that presents one frame.
+# start to first frame, varncfg against the least SDL program that presents one frame. With
+# weston installed, varncfg's two screens on Wayland too.
 #
 #   bench/window_bench.sh [build-dir] [seconds] [start-runs]     (defaults: build, 10, 20)
 #
@@ -120,6 +121,50 @@ for motion in ("still", "moving"):
         tag = ", node" if node else ", 60 Hz"
         measure(f"joygauge --window, {motion} virtual stick{tag}",
                 [f"{build}/bench/joygauge_bench_driver", motion, *node, "--window"], title="joygauge")
+
+# The same two screens on Wayland: a weston of its own on the Xvfb (when weston is installed).
+# Its window is no X window: keys go to weston's, which hands them to the focused one.
+def measure_wayland(label, keys=()):
+    with tempfile.TemporaryDirectory() as runtime, tempfile.TemporaryDirectory() as cwd:
+        os.chmod(runtime, 0o700)
+        compositor = subprocess.Popen(["weston", "--backend=x11-backend.so", "--socket=wl-bench",
+                                       "--width=1280", "--height=1000", "--idle-time=0"],
+                                      env=dict(env, XDG_RUNTIME_DIR=runtime),
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + 10
+            while not os.path.exists(f"{runtime}/wl-bench"):
+                if time.monotonic() > deadline or compositor.poll() is not None:
+                    sys.exit("weston did not start")
+                time.sleep(0.05)
+            time.sleep(1.0)  # its shell
+            wenv = dict(env, SDL_VIDEODRIVER="wayland", WAYLAND_DISPLAY="wl-bench",
+                        XDG_RUNTIME_DIR=runtime)
+            program = subprocess.Popen([f"{build}/config/varncfg", "--window"], env=wenv, cwd=cwd,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            time.sleep(1.5)  # mapped and focused
+            xdotool("mousemove", "640", "500")
+            if keys:
+                xdotool("key", "--delay", "100", *keys)
+            time.sleep(1.0)  # settle
+            p0, w0, s0, t0 = (cpu_ns(program.pid), cpu_ns(compositor.pid), switches(program.pid),
+                              time.monotonic())
+            time.sleep(seconds)
+            p1, w1, s1, t1 = (cpu_ns(program.pid), cpu_ns(compositor.pid), switches(program.pid),
+                              time.monotonic())
+            wall = (t1 - t0) * 1e9
+            print(f"{label:<46} {100 * (p1 - p0) / wall:6.2f} %   weston   {100 * (w1 - w0) / wall:6.2f} %"
+                  f"   {(s1 - s0) / (t1 - t0):8.1f} wake-ups/s")
+            program.send_signal(signal.SIGTERM)
+            program.wait()
+        finally:
+            compositor.terminate()
+            compositor.wait()
+
+if subprocess.run(["sh", "-c", "command -v weston"], capture_output=True).returncode == 0:
+    measure_wayland("varncfg --window on Wayland, title screen")
+    measure_wayland("varncfg --window on Wayland, tolerance", keys=("65", "65", "57", "57"))
 
 def start(mode):
     program = {"minimal": "window_start_minimal", "varncfg": "window_start_driver"}[mode]
