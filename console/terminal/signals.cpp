@@ -174,18 +174,53 @@ bool TakeResized() {
   return was;
 }
 
-void StopForJobControl() {
-  struct sigaction ours {};
+namespace {
+bool InForeground(int terminal) {
+  const pid_t group = ::tcgetpgrp(terminal);
+  return group < 0 || group == ::getpgrp();
+}
+}  // namespace
+
+void StopForJobControl(int terminal) {
+  // A shell's `kill %1` continues a stopped job before it sends SIGTERM, and `bg` continues
+  // it for good: continued in the background, we wait without the terminal until the shell
+  // hands it back, and a terminating signal meanwhile ends us by its default action, nothing
+  // of ours being on the terminal.
+  std::array<struct sigaction, NSIG> ours{};
+  for (const Disposition& d : kDispositions) {
+    if (d.kind != Kind::Terminating || !saved[static_cast<size_t>(d.signal)].installed) continue;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    (void)::sigaction(d.signal, &fallback, &ours[static_cast<size_t>(d.signal)]);
+  }
+  struct sigaction ownStop {};
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
-  (void)::sigaction(SIGTSTP, &fallback, &ours);
+  (void)::sigaction(SIGTSTP, &fallback, &ownStop);
+  // SIGCONT held back until it is waited for, so that a continue cannot slip in between the
+  // look at the terminal and the wait.
+  sigset_t cont;
+  sigemptyset(&cont);
+  sigaddset(&cont, SIGCONT);
+  sigset_t before;
+  (void)::sigprocmask(SIG_BLOCK, &cont, &before);
   sigset_t tstp;
   sigemptyset(&tstp);
   sigaddset(&tstp, SIGTSTP);
   (void)::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
   ::raise(SIGTSTP);  // stopped here until SIGCONT
-  (void)::sigaction(SIGTSTP, &ours, nullptr);
+  sigset_t waiting = before;
+  sigdelset(&waiting, SIGCONT);
+  sigdelset(&waiting, SIGTSTP);
+  while (terminal >= 0 && !InForeground(terminal)) ::sigsuspend(&waiting);
+  (void)::sigaction(SIGTSTP, &ownStop, nullptr);
+  for (const Disposition& d : kDispositions) {
+    if (d.kind != Kind::Terminating || !saved[static_cast<size_t>(d.signal)].installed) continue;
+    (void)::sigaction(d.signal, &ours[static_cast<size_t>(d.signal)], nullptr);
+  }
+  (void)::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void RaiseWithDefaultAction(int sig) {

@@ -52,8 +52,11 @@ bool TakeSuspendRequest();  // SIGTSTP
 bool TakeContinued();       // SIGCONT
 bool TakeResized();         // SIGWINCH
 
-// Stops the process as SIGTSTP would have; returns once it is continued.
-void StopForJobControl();
+// Stops the process as SIGTSTP would have; returns once it is continued, and where `terminal`
+// is given, only once it is in the terminal's foreground again. Nothing of ours may be on the
+// terminal meanwhile: until it returns, a terminating signal ends the process by its default
+// action.
+void StopForJobControl(int terminal = -1);
 // Dies of `signal` with its default action (the exit status the shell expects); returns
 // only if the signal cannot kill.
 void RaiseWithDefaultAction(int signal);

@@ -264,9 +264,9 @@ void TerminalBackend::ActOnSignals() {
   if (TakeSuspendRequest()) {
     // Even a terminal that has stopped taking output gets its settings back and lets us stop.
     modes_.LeaveAtOnce();
-    StopForJobControl();
-    // Killed while stopped (a shell's `kill %1` sends SIGTERM, then SIGCONT): end at once,
-    // without taking the terminal back from the shell, which would stop us again.
+    StopForJobControl(in_);
+    // A terminating signal caught just as we were continued: end at once, without taking
+    // the terminal back from the shell.
     if (const int sig = TerminatingSignal()) throw ProgramEnd{128 + sig, sig};
     modes_.Resume();
     reader_.ReleaseAll();  // what was held was let go while we were stopped

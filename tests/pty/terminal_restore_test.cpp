@@ -297,6 +297,35 @@ TEST(TerminalRestore, KillOfTheSuspendedJobEndsIt) {
   EXPECT_TRUE(shell.WaitExit());
 }
 
+TEST(TerminalRestore, AJobContinuedInTheBackgroundWaitsForTheTerminalAndALaterSignalEndsIt) {
+  // bash's `kill %1` continues a stopped job first and sends SIGTERM after: between the two the
+  // job runs in the background, where taking the terminal back would stop it for good.
+  PtyOptions options;
+  options.arguments = {"--norc", "--noprofile", "-i"};
+  options.environment = {"PS1=$ "};
+  PtySession shell("/bin/bash", options);
+  ASSERT_TRUE(shell.WaitForText("$"));
+  shell.Send(std::string(KEYECHO_PATH) + "\r");
+  ASSERT_TRUE(shell.WaitForText("KEYECHO READY"));
+  shell.Send("\x1a");
+  ASSERT_TRUE(shell.WaitForText("Stopped")) << shell.View().Text();
+  const pid_t job = OnlyChild(shell.Pid());
+  ASSERT_GT(job, 0);
+  const std::string before = shell.Output();
+  ::kill(job, SIGCONT);
+  shell.Pump(300);
+  EXPECT_NE(ProcessState(job), 'T') << "continued in the background, it waits running";
+  EXPECT_EQ(shell.Output().find("\x1b[?1049h", before.size()), std::string::npos)
+      << "nothing of the program's reaches the shell's screen";
+  ::kill(job, SIGTERM);
+  const std::string proc = "/proc/" + std::to_string(job);
+  ASSERT_TRUE(shell.WaitUntil([&] { return ::access(proc.c_str(), F_OK) != 0; }))
+      << "state " << ProcessState(job) << "\n"
+      << shell.View().Text();
+  shell.Send("exit\r");
+  EXPECT_TRUE(shell.WaitExit());
+}
+
 TEST(TerminalRestore, AHangUpEndsTheRunEvenWithSighupIgnored) {
   // As the session leader, and as a job under one: then the terminal going away shows only
   // as the end of its input.
