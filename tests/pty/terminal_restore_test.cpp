@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -266,26 +267,41 @@ TEST(TerminalRestore, CtrlZSentAsASequenceSuspendsToo) {
   }
 }
 
-// Suspended, then `kill %1` in the shell: bash sends SIGTERM and SIGCONT, and the job ends
-// there, without taking the terminal back from the shell (which would stop it again).
-TEST(TerminalRestore, KillOfTheSuspendedJobEndsIt) {
-  PtyOptions options;
-  options.arguments = {"--norc", "--noprofile", "-i"};
-  options.environment = {"PS1=$ "};
-  PtySession shell("/bin/bash", options);
-  ASSERT_TRUE(shell.WaitForText("$"));
-  shell.Send(std::string(KEYECHO_PATH) + "\r");
-  ASSERT_TRUE(shell.WaitForText("KEYECHO READY"));
-  shell.Send("\x1a");
-  ASSERT_TRUE(shell.WaitForText("Stopped")) << shell.View().Text();
-  const pid_t job = OnlyChild(shell.Pid());
-  ASSERT_GT(job, 0);
-  shell.Send("kill %1\r");
+// keyecho started from an interactive bash and suspended with Ctrl+Z: a job of the shell's.
+class SuspendedJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PtyOptions options;
+    options.arguments = {"--norc", "--noprofile", "-i"};
+    options.environment = {"PS1=$ "};
+    shell_ = std::make_unique<PtySession>("/bin/bash", options);
+    ASSERT_TRUE(shell_->WaitForText("$"));
+    shell_->Send(std::string(KEYECHO_PATH) + "\r");
+    ASSERT_TRUE(shell_->WaitForText("KEYECHO READY"));
+    shell_->Send("\x1a");
+    ASSERT_TRUE(shell_->WaitForText("Stopped")) << shell_->View().Text();
+    job_ = OnlyChild(shell_->Pid());
+    ASSERT_GT(job_, 0);
+  }
+
   // Gone once bash has reaped it; a job that stopped again (taking the terminal back) stays.
-  const std::string proc = "/proc/" + std::to_string(job);
-  ASSERT_TRUE(shell.WaitUntil([&] { return ::access(proc.c_str(), F_OK) != 0; }))
-      << "state " << ProcessState(job) << "\n"
-      << shell.View().Text();
+  void ExpectReaped() {
+    const std::string proc = "/proc/" + std::to_string(job_);
+    ASSERT_TRUE(shell_->WaitUntil([&] { return ::access(proc.c_str(), F_OK) != 0; }))
+        << "state " << ProcessState(job_) << "\n"
+        << shell_->View().Text();
+  }
+
+  std::unique_ptr<PtySession> shell_;
+  pid_t job_ = -1;
+};
+
+// `kill %1` in the shell: bash continues the job and sends SIGTERM, and the job ends there,
+// without taking the terminal back from the shell (which would stop it again).
+TEST_F(SuspendedJob, KillOfTheSuspendedJobEndsIt) {
+  PtySession& shell = *shell_;
+  shell.Send("kill %1\r");
+  ExpectReaped();
   shell.Send("jobs; echo jobs listed\r");
   ASSERT_TRUE(shell.WaitForText("jobs listed")) << shell.View().Text();
   EXPECT_TRUE(shell.View().Contains("Terminated")) << shell.View().Text();
@@ -297,31 +313,18 @@ TEST(TerminalRestore, KillOfTheSuspendedJobEndsIt) {
   EXPECT_TRUE(shell.WaitExit());
 }
 
-TEST(TerminalRestore, AJobContinuedInTheBackgroundWaitsForTheTerminalAndALaterSignalEndsIt) {
-  // bash's `kill %1` continues a stopped job first and sends SIGTERM after: between the two the
-  // job runs in the background, where taking the terminal back would stop it for good.
-  PtyOptions options;
-  options.arguments = {"--norc", "--noprofile", "-i"};
-  options.environment = {"PS1=$ "};
-  PtySession shell("/bin/bash", options);
-  ASSERT_TRUE(shell.WaitForText("$"));
-  shell.Send(std::string(KEYECHO_PATH) + "\r");
-  ASSERT_TRUE(shell.WaitForText("KEYECHO READY"));
-  shell.Send("\x1a");
-  ASSERT_TRUE(shell.WaitForText("Stopped")) << shell.View().Text();
-  const pid_t job = OnlyChild(shell.Pid());
-  ASSERT_GT(job, 0);
+// bash's `kill %1` continues a stopped job first and sends SIGTERM after: between the two the
+// job runs in the background, where taking the terminal back would stop it for good.
+TEST_F(SuspendedJob, ContinuedInTheBackgroundItWaitsForTheTerminalAndALaterSignalEndsIt) {
+  PtySession& shell = *shell_;
   const std::string before = shell.Output();
-  ::kill(job, SIGCONT);
+  ::kill(job_, SIGCONT);
   shell.Pump(300);
-  EXPECT_NE(ProcessState(job), 'T') << "continued in the background, it waits running";
+  EXPECT_NE(ProcessState(job_), 'T') << "continued in the background, it waits running";
   EXPECT_EQ(shell.Output().find("\x1b[?1049h", before.size()), std::string::npos)
       << "nothing of the program's reaches the shell's screen";
-  ::kill(job, SIGTERM);
-  const std::string proc = "/proc/" + std::to_string(job);
-  ASSERT_TRUE(shell.WaitUntil([&] { return ::access(proc.c_str(), F_OK) != 0; }))
-      << "state " << ProcessState(job) << "\n"
-      << shell.View().Text();
+  ::kill(job_, SIGTERM);
+  ExpectReaped();
   shell.Send("exit\r");
   EXPECT_TRUE(shell.WaitExit());
 }
