@@ -55,6 +55,15 @@ void AnswerEverything(PtySession& session, const std::string& tolerance) {
   session.Send("  nn" + tolerance + "\r");
 }
 
+// At the closing screen, the last key: the run ends with status 0.
+void FinishRun(PtySession& session) {
+  ASSERT_TRUE(session.WaitForText("always check your six!")) << session.View().Text();
+  session.Send(" ");
+  const auto status = session.WaitExit();
+  ASSERT_TRUE(status && WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << session.Output();
+}
+
 TEST(VarncfgFiles, EditInAnotherDirectoryWritesTheSameBytesThere) {
   Scratch here;
   fs::create_directory(here.path / "tsr");
@@ -64,11 +73,8 @@ TEST(VarncfgFiles, EditInAnotherDirectoryWritesTheSameBytesThere) {
   options.arguments = {"--edit", "-C", "tsr"};
   PtySession session(VARNCFG_PATH, options);
   AnswerEverything(session, "15");
-  ASSERT_TRUE(session.WaitForText("always check your six!")) << session.View().Text();
-  session.Send(" ");
-  const auto status = session.WaitExit();
-  ASSERT_TRUE(status && WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  FinishRun(session);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(ReadWhole(here.path / "tsr" / "VARN_FAL.CFG"), kOwnFile);
   EXPECT_FALSE(fs::exists(here.path / "VARN_FAL.CFG")) << "nothing in the current directory";
   EXPECT_EQ(std::distance(fs::directory_iterator(here.path / "tsr"), {}), 1);
@@ -257,11 +263,8 @@ TEST(VarncfgFiles, AWritableFileInAClosedDirectoryIsWrittenInPlace) {
   options.user = user.uid;
   PtySession session(VARNCFG_PATH, options);
   AnswerEverything(session, "3");
-  ASSERT_TRUE(session.WaitForText("always check your six!")) << session.View().Text();
-  session.Send(" ");
-  const auto status = session.WaitExit();
-  ASSERT_TRUE(status && WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  FinishRun(session);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(ReadWhole(file),
             std::string("\x84\x80\x89\x80\x86\x84\x87\x84\x85\x84\xB1\xC6\x03\r\n"));
   EXPECT_EQ(std::distance(fs::directory_iterator(closed), {}), 1);
@@ -294,11 +297,8 @@ TEST(VarncfgFiles, ADirectoryThatCannotBeListedTakesTheFile) {
     {
       PtySession session(VARNCFG_PATH, options);
       AnswerEverything(session, "3");
-      ASSERT_TRUE(session.WaitForText("always check your six!")) << session.View().Text();
-      session.Send(" ");
-      const auto status = session.WaitExit();
-      ASSERT_TRUE(status && WIFEXITED(*status));
-      EXPECT_EQ(WEXITSTATUS(*status), 0) << session.Output();
+      FinishRun(session);
+      if (HasFatalFailure()) return;
     }
     ASSERT_EQ(::chmod(target.c_str(), 0700), 0);
     EXPECT_EQ(ReadWhole(target / "VARN_FAL.CFG"), defaults);
