@@ -47,6 +47,17 @@ struct BlockedCase {
   int signal;  // 0: the terminal hangs up
 };
 
+// Continued: back in full screen, then Q ends the run with status 0.
+void ContinueAndQuit(PtySession& session) {
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(session.WaitUntil(
+      [&] { return session.View().AltScreen() && session.View().Contains("KEYECHO READY"); }));
+  session.Send("Q");
+  const auto status = session.WaitExit();
+  ASSERT_TRUE(status && WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
 class BlockedTerminal : public ::testing::TestWithParam<BlockedCase> {};
 
 TEST_P(BlockedTerminal, ATerminatingSignalEndsTheRunAndRestoresTheSettings) {
@@ -108,13 +119,8 @@ TEST(BlockedTerminal, CtrlZStopsWithTheSettingsBackAndTheRunGoesOnOnceOutputFlow
     ASSERT_TRUE(session.WaitUntil(
         [&] { return !session.View().AltScreen() && session.View().CursorVisible(); }));
 
-    session.Signal(SIGCONT);
-    ASSERT_TRUE(session.WaitUntil(
-        [&] { return session.View().AltScreen() && session.View().Contains("KEYECHO READY"); }));
-    session.Send("Q");
-    const auto status = session.WaitExit();
-    ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    ContinueAndQuit(session);
+    if (HasFatalFailure()) return;
     ExpectRestored(session);
   }
 }
@@ -139,13 +145,8 @@ TEST(BlockedTerminal, CtrlZStopsWhereTheTerminalCannotBeOpenedAfresh) {
   ASSERT_TRUE(WaitStopped(program)) << "not stopped while its output is blocked";
   EXPECT_TRUE(SameSettings(session.Settings(), Baseline()));
   session.ResumeOutput();
-  session.Signal(SIGCONT);
-  ASSERT_TRUE(session.WaitUntil(
-      [&] { return session.View().AltScreen() && session.View().Contains("KEYECHO READY"); }));
-  session.Send("Q");
-  const auto status = session.WaitExit();
-  ASSERT_TRUE(status && WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  ContinueAndQuit(session);
+  if (HasFatalFailure()) return;
 }
 
 // Output stopped before the first byte went out: Ctrl+Z stops the program (no hang-up), `fg`
